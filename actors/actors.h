@@ -1,0 +1,109 @@
+// Everything that lives on the island: figures, shots, pick-up items and blood decals,
+// each with its record, its registry and its per-frame pass.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// An ordered list that a walk may change under its own feet: the entry being visited may
+// remove itself (or be removed) and new entries may be appended, which the same walk then
+// reaches; nothing is skipped or visited twice.
+template <class T>
+struct Registry {
+    std::vector<T> items;
+    size_t cursor = 0;  // index of the entry a walk is visiting
+    bool walking = false;
+
+    void add(T v) { items.push_back(std::move(v)); }
+    size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
+    void removeAt(size_t i) {
+        items.erase(items.begin() + std::ptrdiff_t(i));
+        if (walking && i <= cursor) --cursor;  // wraps for i == cursor == 0; ++ restores it
+    }
+    template <class F>
+    void walk(F&& visit) {
+        walking = true;
+        for (cursor = 0; cursor < items.size(); ++cursor) {
+            T entry = items[cursor];  // a copy keeps it alive while it removes itself
+            visit(entry);
+        }
+        walking = false;
+    }
+};
+
+struct Tfigur;
+using FigurRef = std::shared_ptr<Tfigur>;
+
+// A fighting figure: the player or an enemy.
+struct Tfigur {
+    float HP = 0;
+    float X = 0;
+    float Y = 0;
+    int32_t T = 0;
+    int32_t Time = 0;  // clock reading of the last shot; gates weapon kinds 0-3
+    int32_t EP = 0;    // score
+    int32_t Art = 0;   // kind 0-5: image and behaviour
+    int32_t Side = 0;  // facing in degrees, clockwise, 0 = up the screen, never wrapped
+    std::array<int32_t, 5> weapons{};
+    int32_t weapon = 0;
+
+    static FigurRef neu(int x, int y, int art);
+    static void all();
+    void update();
+    void draw(int flag);
+    void move(int a, int b);
+};
+
+extern Registry<FigurRef> Figures;
+
+// A projectile of one of the five weapon kinds.
+struct tshot {
+    float x = 0;
+    float y = 0;
+    float s = 0;    // flight direction: (sin s, cos s)
+    int32_t t = 0;  // clock at launch; 0 after a hit
+    int32_t art = 0;
+    int32_t g = 0;  // image slot
+    int32_t r = 0;  // drawn rotated by -r
+    int32_t hp = 0; // damage
+    FigurRef f;     // owner, kept alive by the shot
+
+    static std::shared_ptr<tshot> neu(int x, int y, int angle, int kind, FigurRef owner);
+    void draw();
+    void update();
+    static void all();
+};
+
+extern Registry<std::shared_ptr<tshot>> Shots;
+
+// A pick-up lying on the ground.
+struct TItem {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Art = 0;  // kind 0-6
+    int32_t r = 0;    // drawing rotation
+
+    static int neu(int x, int y, int kind);
+    static int all();
+};
+
+extern Registry<TItem> Items;
+
+// A permanent blood mark on the ground.
+struct Tblood {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t R = 0;
+    float s = 0;
+
+    static int neu(int x, int y);
+    static int draw();
+};
+
+extern std::vector<Tblood> BloodDecals;
+
+// Empties every registry and index, so tests can start a game afresh.
+void resetActors();

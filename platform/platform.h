@@ -1,0 +1,181 @@
+// The game's only door to the machine: window and pixels, images, sound, input, files,
+// the clock and the dice. Nothing outside platform/ includes SDL, libpng, libvorbisfile
+// or a system header; the game calls the free functions at the bottom of this file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// A loaded picture. Backends derive their own record from it; the game only passes it back.
+struct Image {
+    std::string file;
+    int w = 0, h = 0;
+    virtual ~Image() = default;
+};
+
+// A decoded sound, played whole.
+struct Sound {
+    std::string file;
+    double seconds = 0;
+    virtual ~Sound() = default;
+};
+
+// Blend modes by the numbers the game uses.
+enum Blend { BlendMask = 1, BlendSolid = 2, BlendAlpha = 3, BlendLight = 4, BlendShade = 5 };
+
+// Windows virtual-key codes used by the game; letters and digits are their ASCII codes.
+enum Key { KeyEnter = 13, KeyEscape = 27, KeySpace = 32, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
+
+// What a backend implements. Drawing state (colour, alpha, blend, rotation, scale) stays
+// until changed. Images are drawn centred on their handle (the image centre), rotated
+// clockwise by the rotation and scaled about it; rectangles and text rotate and scale
+// about their top-left corner.
+struct Backend {
+    virtual ~Backend() = default;
+
+    // Opens a window of w x h for depth 0, else the full screen at that depth. On failure
+    // returns false and says why in `error`; the program can then report and stop.
+    virtual bool openGraphics(int w, int h, int depth, int rate, std::string& error) = 0;
+    virtual void closeGraphics() = 0;
+    virtual void present() = 0;  // paced; also collects pending input
+    virtual void clear() = 0;
+    virtual void setColor(int r, int g, int b) = 0;  // each channel clamped to 0..255
+    virtual void setAlpha(double a) = 0;             // clamped to 0..1
+    virtual void setBlend(int mode) = 0;
+    virtual void setRotation(double degrees) = 0;
+    virtual void setScale(double sx, double sy) = 0;
+    virtual void drawImage(const Image* img, double x, double y) = 0;  // null draws nothing
+    virtual void drawRect(double x, double y, double w, double h) = 0;
+    virtual void drawLine(double x1, double y1, double x2, double y2) = 0;
+    virtual void drawText(std::string_view utf8, double x, double y) = 0;
+
+    // Null when the file is missing or cannot be decoded.
+    virtual Image* loadImage(const std::string& file) = 0;
+    virtual Sound* loadSound(const std::string& file) = 0;
+    virtual void playSound(const Sound* s) = 0;  // null plays nothing
+
+    virtual bool keyDown(int vk) = 0;
+    virtual int keyHits(int vk) = 0;  // presses since the last query of this key
+    virtual int mouseX() = 0;
+    virtual bool mouseDown(int button) = 0;  // 1 is the left button
+    virtual void movePointer(int x, int y) = 0;
+    virtual void hidePointer() = 0;
+    virtual bool quitRequested() = 0;  // the window's close button was used
+
+    // Reading of a monotonic millisecond clock that starts far above 0 (see clockStart).
+    virtual int32_t millis() = 0;
+
+    // A message box where a display exists; stderr is written by the caller.
+    virtual void showError(const std::string& title, const std::string& message) = 0;
+};
+
+// The game clock starts here so that every reading is far beyond the 2000 ms that shot
+// lifetimes compare against, and stays positive for weeks of play.
+constexpr int32_t clockStart = 1000000;
+
+void use(Backend* b);  // installs the backend the free functions below talk to
+Backend& backend();
+
+// --- drawing, assets, input and clock: thin forwards to the backend -------------------
+inline bool openGraphics(int w, int h, int depth, int rate, std::string& err) { return backend().openGraphics(w, h, depth, rate, err); }
+inline void present() { backend().present(); }
+inline void clear() { backend().clear(); }
+inline void setColor(int r, int g, int b) { backend().setColor(r, g, b); }
+inline void setAlpha(double a) { backend().setAlpha(a); }
+inline void setBlend(int mode) { backend().setBlend(mode); }
+inline void setRotation(double deg) { backend().setRotation(deg); }
+inline void setScale(double sx, double sy) { backend().setScale(sx, sy); }
+inline void drawImage(const Image* img, double x, double y) { backend().drawImage(img, x, y); }
+inline void drawRect(double x, double y, double w, double h) { backend().drawRect(x, y, w, h); }
+inline void drawLine(double x1, double y1, double x2, double y2) { backend().drawLine(x1, y1, x2, y2); }
+inline void drawText(std::string_view s, double x, double y) { backend().drawText(s, x, y); }
+inline Image* loadImage(const std::string& f) { return backend().loadImage(f); }
+inline Sound* loadSound(const std::string& f) { return backend().loadSound(f); }
+inline void playSound(const Sound* s) { backend().playSound(s); }
+inline bool keyDown(int vk) { return backend().keyDown(vk); }
+inline int keyHits(int vk) { return backend().keyHits(vk); }
+inline int mouseX() { return backend().mouseX(); }
+inline bool mouseDown(int b) { return backend().mouseDown(b); }
+inline void movePointer(int x, int y) { backend().movePointer(x, y); }
+inline void hidePointer() { backend().hidePointer(); }
+inline bool quitRequested() { return backend().quitRequested(); }
+inline int32_t millis() { return backend().millis(); }
+
+// Writes the message to stderr and, where a display exists, shows it in a message box.
+void reportError(const std::string& message);
+
+// --- random numbers: one seeded generator shared by the whole game --------------------
+void seed(uint32_t s);
+int rnd(int a, int b);             // uniform in the inclusive range, bounds in either order
+double rndReal(double a, double b);  // from the smaller bound up to, not including, the larger
+uint32_t systemSeed();             // differs at every start (the system's time)
+
+// --- maths in degrees -------------------------------------------------------------------
+double sinDeg(double deg);
+double cosDeg(double deg);
+double atan2Deg(double y, double x);
+
+// --- text to integer: "+"/"-", then "$" hex, "%" binary or decimal digits ----------------
+int32_t textToInt(std::string_view line);
+
+// --- files ------------------------------------------------------------------------------
+// Reads a text file line by line: a line feed ends a line, carriage returns are dropped,
+// a zero byte also ends the line (the rest of that line is skipped), and a line beyond the
+// end of the file reads as empty.
+struct LineReader {
+    std::string data;
+    size_t pos = 0;
+    bool open(const std::string& file);  // false when the file cannot be read
+    void openText(std::string text);     // in-memory source, for tests and tools
+    std::string readLine();
+};
+
+// Writes a whole file. The caller learns of every failure (create, write, close) and gets
+// a message naming the file, so a partial file is never taken for success.
+struct FileWriter {
+    void* f = nullptr;
+    std::string file, error;
+    bool create(const std::string& name);
+    bool write(const void* data, size_t n);
+    bool writeLine(std::string_view line);  // the line, then CR LF
+    bool close();                           // true only when everything reached the disk
+    ~FileWriter();
+};
+
+bool fileExists(const std::string& name);
+std::string environment(const char* name);  // empty when unset
+bool readFile(const std::string& name, std::string& out);
+bool makeDirectory(const std::string& path);
+
+// PNG codec: 8-bit RGBA, rows top to bottom. Data without alpha comes back with pure black
+// transparent, as the game's images expect.
+bool loadPng(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error);
+bool savePng(const std::string& file, int w, int h, const uint8_t* rgba, std::string& error);
+
+// --- helpers shared by the backends, kept here so they can be tested alone -------------
+// Frame pacing of a window: frame times 1000 div rate apart, the remainder spread so that
+// `rate` frames fill every second; a late frame does not wait and restarts the schedule.
+struct Pacer {
+    int rate = 0;
+    int64_t next = 0;  // when the next frame is due; 0 before the first present
+    int frame = 0;     // frame number within the current second of the schedule
+    void start(int framesPerSecond, int64_t now);
+    int64_t wait(int64_t now);  // how long present must wait now; advances the schedule
+};
+
+// Press counts per virtual key since the last query, counted from the moment the graphics open.
+struct KeyCounter {
+    int held[256] = {};
+    int hits[256] = {};
+    void press(int vk, bool repeat);
+    void release(int vk);
+    bool down(int vk) const;
+    int take(int vk);
+};
+
+}  // namespace plat

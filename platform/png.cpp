@@ -1,0 +1,49 @@
+// PNG reading and writing through libpng's simplified interface.
+#include <png.h>
+
+#include <cstring>
+
+#include "platform.h"
+
+namespace plat {
+
+bool loadPng(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, file.c_str())) {
+        error = "cannot read image \"" + file + "\": " + img.message;
+        return false;
+    }
+    bool hasAlpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    img.format = PNG_FORMAT_RGBA;
+    rgba.assign(PNG_IMAGE_SIZE(img), 0);
+    if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
+        error = "cannot decode image \"" + file + "\": " + img.message;
+        png_image_free(&img);
+        return false;
+    }
+    w = int(img.width);
+    h = int(img.height);
+    if (!hasAlpha) {  // images without alpha use pure black as their transparent colour
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            if (rgba[i] == 0 && rgba[i + 1] == 0 && rgba[i + 2] == 0) rgba[i + 3] = 0;
+    }
+    return true;
+}
+
+bool savePng(const std::string& file, int w, int h, const uint8_t* rgba, std::string& error) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(w);
+    img.height = png_uint_32(h);
+    img.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&img, file.c_str(), 0, rgba, 0, nullptr)) {
+        error = "cannot write image \"" + file + "\": " + img.message;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace plat

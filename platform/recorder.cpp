@@ -1,0 +1,104 @@
+#include "recorder.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace plat {
+
+void Recorder::add(Call::Op op, double a, double b, double c, double d, std::string text) {
+    if (logging) log.push_back(Call{op, a, b, c, d, std::move(text)});
+}
+
+bool Recorder::openGraphics(int w, int h, int dep, int hz, std::string& error) {
+    if (graphicsFail || w <= 0 || h <= 0) {
+        error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window";
+        return false;
+    }
+    width = w, height = h, depth = dep, rate = hz;
+    return true;
+}
+
+void Recorder::present() {
+    ++presents;
+    clock += clockStepPerPresent;
+    add(Call::Present);
+}
+
+void Recorder::clear() { add(Call::Clear); }
+
+void Recorder::setColor(int red, int green, int blue) {
+    r = std::clamp(red, 0, 255), g = std::clamp(green, 0, 255), b = std::clamp(blue, 0, 255);
+    add(Call::Color, r, g, b);
+}
+
+void Recorder::setAlpha(double a) {
+    alpha = std::clamp(a, 0.0, 1.0);
+    add(Call::Alpha, alpha);
+}
+
+void Recorder::setBlend(int mode) {
+    blend = mode;
+    add(Call::Blend, mode);
+}
+
+void Recorder::setRotation(double degrees) {
+    rotation = degrees;
+    add(Call::Rotation, degrees);
+}
+
+void Recorder::setScale(double sx, double sy) {
+    scaleX = sx, scaleY = sy;
+    add(Call::Scale, sx, sy);
+}
+
+void Recorder::drawImage(const Image* img, double x, double y) {
+    if (img) add(Call::Image, x, y, 0, 0, img->file);
+}
+
+void Recorder::drawRect(double x, double y, double w, double h) { add(Call::Rect, x, y, w, h); }
+
+void Recorder::drawLine(double x1, double y1, double x2, double y2) { add(Call::Line, x1, y1, x2, y2); }
+
+void Recorder::drawText(std::string_view utf8, double x, double y) { add(Call::Text, x, y, 0, 0, std::string(utf8)); }
+
+Image* Recorder::loadImage(const std::string& file) {
+    if (missing.count(file)) return nullptr;
+    auto img = std::make_unique<Image>();
+    img->file = file;
+    img->w = img->h = 64;
+    images.push_back(std::move(img));
+    return images.back().get();
+}
+
+Sound* Recorder::loadSound(const std::string& file) {
+    if (missing.count(file)) return nullptr;
+    auto s = std::make_unique<Sound>();
+    s->file = file;
+    sounds.push_back(std::move(s));
+    return sounds.back().get();
+}
+
+void Recorder::playSound(const Sound* s) {
+    if (s) add(Call::Play, 0, 0, 0, 0, s->file);
+}
+
+int Recorder::keyHits(int vk) {
+    auto it = hits.find(vk);
+    if (it == hits.end()) return 0;
+    int n = it->second;
+    hits.erase(it);
+    return n;
+}
+
+void Recorder::movePointer(int x, int y) {
+    pointerX = x, pointerY = y;
+    add(Call::MovePointer, x, y);
+}
+
+std::vector<Call> Recorder::calls(Call::Op op) const {
+    std::vector<Call> out;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(out), [op](const Call& c) { return c.op == op; });
+    return out;
+}
+
+}  // namespace plat

@@ -1,0 +1,84 @@
+// A backend without a window, for tests and benchmarks: it logs every draw call and state
+// change with its arguments, plays input from a script and reads a clock the test sets.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace plat {
+
+// One logged call. Numbers go to a..d in the order of the call's arguments.
+struct Call {
+    enum Op { Present, Clear, Color, Alpha, Blend, Rotation, Scale, Image, Rect, Line, Text, Play, MovePointer };
+    Op op;
+    double a = 0, b = 0, c = 0, d = 0;
+    std::string text;  // image or sound file, or the text drawn
+};
+
+struct Recorder : Backend {
+    bool logging = true;  // off for long runs that only need the game's state
+    std::vector<Call> log;
+    int presents = 0;
+    int32_t clock = clockStart;
+    int clockStepPerPresent = 0;  // added to the clock at every present
+
+    // Scripted input. `held` and `buttons` stay as set; `hits` are taken by keyHits.
+    std::set<int> held;
+    std::map<int, int> hits;
+    std::set<int> buttons;
+    int pointerX = 0, pointerY = 0;
+    bool pointerHidden = false;
+    bool quit = false;
+
+    // Files that loadImage / loadSound treat as missing; every other name loads.
+    std::set<std::string> missing;
+    bool graphicsFail = false;
+    std::vector<std::string> errors;  // messages shown through showError
+
+    bool openGraphics(int w, int h, int depth, int rate, std::string& error) override;
+    void closeGraphics() override {}
+    void present() override;
+    void clear() override;
+    void setColor(int r, int g, int b) override;
+    void setAlpha(double a) override;
+    void setBlend(int mode) override;
+    void setRotation(double degrees) override;
+    void setScale(double sx, double sy) override;
+    void drawImage(const Image* img, double x, double y) override;
+    void drawRect(double x, double y, double w, double h) override;
+    void drawLine(double x1, double y1, double x2, double y2) override;
+    void drawText(std::string_view utf8, double x, double y) override;
+    Image* loadImage(const std::string& file) override;
+    Sound* loadSound(const std::string& file) override;
+    void playSound(const Sound* s) override;
+    bool keyDown(int vk) override { return held.count(vk) != 0; }
+    int keyHits(int vk) override;
+    int mouseX() override { return pointerX; }
+    bool mouseDown(int button) override { return buttons.count(button) != 0; }
+    void movePointer(int x, int y) override;
+    void hidePointer() override { pointerHidden = true; }
+    bool quitRequested() override { return quit; }
+    int32_t millis() override { return clock; }
+    void showError(const std::string&, const std::string& message) override { errors.push_back(message); }
+
+    // The drawing state as the calls left it, so tests can check what a pass restores.
+    int r = 255, g = 255, b = 255, blend = BlendAlpha;
+    double alpha = 1, rotation = 0, scaleX = 1, scaleY = 1;
+    int width = 0, height = 0, depth = 0, rate = 0;
+
+    // Helpers for tests.
+    std::vector<Call> calls(Call::Op op) const;
+    void clearLog() { log.clear(); }
+
+  private:
+    std::vector<std::unique_ptr<plat::Image>> images;
+    std::vector<std::unique_ptr<plat::Sound>> sounds;
+    void add(Call::Op op, double a = 0, double b = 0, double c = 0, double d = 0, std::string text = {});
+};
+
+}  // namespace plat

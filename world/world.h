@@ -1,0 +1,60 @@
+// The island: the 2048 x 2048 cell grid, its generation passes, the export files and
+// drawing the visible part of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int MapSize = 2048;
+
+// One byte per cell, x-major: cell [x, y] lives at x * MapSize + y.
+// Bit 0 walk, bits 1-2 kind (bit 2 doubles as the flood fills' mark), bits 3-7 height.
+extern uint8_t worldgrid[MapSize * MapSize];
+
+inline uint8_t& cellAt(int x, int y) { return worldgrid[x * MapSize + y]; }
+
+// Keeps the bits first..last of value, counted from the most significant bit (0) to the
+// least significant (7), in place; the field is not shifted down.
+uint8_t getbits(uint8_t value, int first, int last);
+
+// A cell position in the flood fill's queue.
+struct Tpoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// The world's operations; never instantiated.
+struct TMap {
+    static constexpr int CDungeon = 0;  // the one map kind
+    static constexpr int CMapWand = 0;  // wall while carving
+    static constexpr int CMapWeg = 1;   // way while carving
+
+    // The seven lines of map.txt, read by Loadtype.
+    static int32_t segments, lengthmin, lengthmax, widthmin, widthmax, roomsize, roomchance;
+
+    // Set when Loadtype or Savemap fails, naming the file; empty otherwise.
+    static std::string lastError;
+
+    static int Create(int kind);  // clear, read map.txt, carve; -1 when map.txt cannot be read
+    static int Createdungeon();
+    static int dekoratemap(int r);
+    static int bereichmap(int unused);
+    static int smoothmap(int r, int passes);
+    static int checkmap();
+    static int Checkpoint(int x, int y, int walk);
+    static int fillwatermap();
+    // 0 outside the grid, 1 walkable, -1 blocked.
+    static int getpos(int x, int y) {
+        if (unsigned(x) > 2047u || unsigned(y) > 2047u) return 0;
+        return (worldgrid[x * MapSize + y] & 1) ? 1 : -1;
+    }
+    // Writes one field of every cell; -1 (and lastError) when the file cannot be written.
+    static int Savemap(const std::string& file, int first, int last);
+    static int Loadtype(int kind);  // -1 (and lastError) when map.txt cannot be read
+    static int draw(int cx, int cy, int w, int h);
+};
+
+// Draws one cell's tile and its two softening copies; never instantiated.
+struct TTiles {
+    static int draw(int x, int y, int kind, int height, int p);
+};
