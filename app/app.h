@@ -37,3 +37,8 @@ struct Tapp {
 
 // Resets every global and registry to its start-up state, so tests can run a game twice.
 void resetGame();
+
+// The pieces of Tapp::run, callable one by one so tests can drive the game frame by frame.
+void startPlay();   // places the player on a random walkable cell and centres the pointer
+void playFrame();   // one frame of play, from clearing the screen to presenting it
+bool scoreFrame();  // one frame of the score screen; true once Enter or Space was pressed

@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -25,6 +26,8 @@ void reportError(const std::string& message) {
     std::cerr << "Tervana: " << message << std::endl;
     if (current) current->showError("Tervana", message);
 }
+
+void reportWarning(const std::string& message) { std::cerr << "Tervana: " << message << std::endl; }
 
 // --- random numbers ---------------------------------------------------------------------
 
@@ -111,6 +114,13 @@ bool fileExists(const std::string& name) {
 std::string environment(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
+}
+
+bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+std::string currentDirectory() {
+    char buf[4096];
+    return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
 bool makeDirectory(const std::string& path) {

@@ -108,6 +108,8 @@ inline int32_t millis() { return backend().millis(); }
 
 // Writes the message to stderr and, where a display exists, shows it in a message box.
 void reportError(const std::string& message);
+// Writes the message to stderr only, for trouble that does not stop the game.
+void reportWarning(const std::string& message);
 
 // --- random numbers: one seeded generator shared by the whole game --------------------
 void seed(uint32_t s);
@@ -151,6 +153,8 @@ bool fileExists(const std::string& name);
 std::string environment(const char* name);  // empty when unset
 bool readFile(const std::string& name, std::string& out);
 bool makeDirectory(const std::string& path);
+bool changeDirectory(const std::string& path);
+std::string currentDirectory();
 
 // PNG codec: 8-bit RGBA, rows top to bottom. Data without alpha comes back with pure black
 // transparent, as the game's images expect.

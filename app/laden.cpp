@@ -1,0 +1,184 @@
+// The loading sequence: images, the world, sounds, the population and the export files,
+// each stage announced by a progress screen.
+#include "app.h"
+#include "world/world.h"
+
+#include <string>
+
+namespace {
+
+// Set by a stage that cannot go on; laden reports it and stops.
+std::string failure;
+
+void loadImageInto(plat::Image*& slot, const std::string& file) {
+    slot = plat::loadImage(file);
+    if (!slot && failure.empty())
+        failure = "cannot load the image \"" + file + "\" from the current folder (missing or unreadable). "
+                  "The game's images and sounds are made by tervana-assets; run the game from its run folder.";
+}
+
+void loadSoundInto(plat::Sound*& slot, const std::string& file) {
+    slot = plat::loadSound(file);
+    if (!slot && failure.empty())
+        failure = "cannot load the sound \"" + file + "\" from the current folder (missing or unreadable). "
+                  "The game's images and sounds are made by tervana-assets; run the game from its run folder.";
+}
+
+void loadTiles() {
+    static const std::pair<int, const char*> order[] = {
+        {1, "wasser.png"}, {0, "erde.png"}, {3, "sand.png"}, {2, "gras.png"}, {4, "baum.png"}, {5, "blatt.png"}};
+    for (auto& [slot, file] : order) loadImageInto(TileImages[size_t(slot)], file);
+}
+
+void loadFigures() {
+    for (int n = 0; n < 5; ++n) loadImageInto(FigureImages[size_t(n)], "figur" + std::to_string(n + 1) + ".png");
+    loadImageInto(FigureImages[5], "figur1.png");
+}
+
+void loadShots() {
+    static const char* files[] = {"shoot.png", "plasma.png", "laser.png", "letzter.png"};
+    for (int n = 0; n < 4; ++n) loadImageInto(ShotImages[size_t(n)], files[n]);
+    for (int n = 0; n < 8; ++n) loadImageInto(ShotImages[size_t(n + 4)], "fire" + std::to_string(n) + ".png");
+}
+
+void loadBlood() { loadImageInto(BloodImage, "blood.png"); }
+
+void loadItems() {
+    static const char* files[] = {"firstaid.png", "secaid.png", "shell1.png", "shell3.png",
+                                  "shell4.png",   "shell5.png", "shell2.png"};
+    for (int n = 0; n < 7; ++n) loadImageInto(ItemImages[size_t(n)], files[n]);
+}
+
+void createMap() {
+    if (TMap::Create(TMap::CDungeon) != 0) failure = TMap::lastError;
+}
+
+void smooth() { TMap::smoothmap(1, 1); }
+void check() { TMap::checkmap(); }
+void fillWater() { TMap::fillwatermap(); }
+void decorate() { TMap::dekoratemap(4); }
+
+// The last generation stage also makes sure the placements below can end: they draw cells
+// in 1..2047 until one is walkable, which would never happen on an island without land.
+void regions() {
+    TMap::bereichmap(20);
+    for (int x = 1; x < MapSize; ++x)
+        for (int y = 1; y < MapSize; ++y)
+            if (TMap::getpos(x, y) == 1) return;
+    failure = "the island has no land: the parameters in map.txt carve no walkable ground. "
+              "Change map.txt (readme.txt explains its seven lines).";
+}
+
+void loadShotSounds() {
+    for (int n = 0; n < 5; ++n) loadSoundInto(ShotSounds[size_t(n)], "s" + std::to_string(n + 1) + ".ogg");
+}
+
+void loadDeathSound() { loadSoundInto(DeathSound, "t.ogg"); }
+
+void randomLandCell(int& x, int& y) {
+    do {
+        x = plat::rnd(1, 2048);
+        y = plat::rnd(1, 2048);
+    } while (TMap::getpos(x, y) != 1);
+}
+
+void placeEnemies() {
+    for (int n = 0; n < 3001; ++n) {
+        int x, y;
+        randomLandCell(x, y);
+        int kind = plat::rnd(0, 5);
+        Tfigur::neu(x * 64 - 32, y * 64 - 32, kind);
+    }
+}
+
+void placeItems() {
+    for (int n = 0; n < 5001; ++n) {
+        int x, y;
+        randomLandCell(x, y);
+        int kind = plat::rnd(0, 6);
+        TItem::neu(x * 64 - 32, y * 64 - 32, kind);
+    }
+}
+
+// The export files are for people who tune map.txt; the game itself never reads them, so
+// one that cannot be written is reported and the game goes on.
+void saveMaps() {
+    static const struct { const char* file; int first, last; } exports[] = {
+        {"mapall.map", 0, 7}, {"mapcol.map", 7, 7}, {"maptyp.map", 5, 6}, {"maphight.map", 0, 4}};
+    for (auto& e : exports)
+        if (TMap::Savemap(e.file, e.first, e.last) != 0) plat::reportWarning(TMap::lastError);
+}
+
+struct Stage {
+    int percent;
+    const char* caption;
+    void (*work)();
+};
+
+const Stage stages[] = {
+    {0, "Tiles", loadTiles},
+    {3, "Figuren", loadFigures},
+    {6, "Schuesse", loadShots},
+    {9, "Blut wird abgezapft", loadBlood},
+    {13, "Item", loadItems},
+    {20, "Erstelle Map", createMap},
+    {25, "Runde Ecken", smooth},
+    {35, "Begehe Map", check},
+    {40, "Fuelle Ozeane", fillWater},
+    {55, "Dekoriere Umgebung", decorate},
+    {70, "Suche Waelder", regions},
+    {80, "Sounds werden aufgenommen", loadShotSounds},
+    {85, "Leute sterben nicht lautlos!", loadDeathSound},
+    {88, "Gegner werden geboren", placeEnemies},
+    {90, "Items werden verloren", placeItems},
+    {90, "Maps speichern", saveMaps},
+};
+
+}  // namespace
+
+// A failed stage is reported at once, naming the file to fix, instead of leaving an empty
+// slot to fail when it is first drawn or a placement that searches for ever.
+int Tapp::laden() {
+    failure.clear();
+    for (const Stage& stage : stages) {
+        ladeb(stage.percent, stage.caption);
+        if (plat::quitRequested()) return 0;
+        stage.work();
+        if (!failure.empty()) {
+            plat::reportError(failure);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+static const std::pair<int, const char*> helpLines[] = {
+    {50, "Steuere die braune Figur in der Mitte"},
+    {70, "mit WASD oder Pfeiltasten"},
+    {90, "Maus zum drehen und schießen"},
+    {110, "(Linke Maustaste kann gedrückt gehalten werden)"},
+    {130, "Die Figuren mit der Lebensanzeige sind Gegener, der Rest Items"},
+    {150, "1-5 Waffenauswahl"},
+    {170, "Oben links, 1. Balken Leben,"},
+    {190, "Oben links, 2.-6. Balken Munition für die Waffen"},
+    {230, "Die Datei map.txt enthällt die Parameter für die Map (readme.txt)"},
+};
+
+int Tapp::ladeb(int percent, const std::string& caption) {
+    const int W = ScreenWidth, H = ScreenHeight;
+    plat::clear();
+    plat::setColor(128, 128, 128);
+    plat::drawText("Loading Tervana", 5, 5);
+    plat::drawText("Eine neue Insel bei jedem Start - viel Glück!", 5, 25);
+    plat::drawRect(20, H / 2 - 20, W - 40, 40);
+    // 2.55 held as a float is 2.5499999523...; the product is taken exactly (a float product
+    // would round 50.99999 back up to 51), so 20 % gives green 50.
+    int g = int(double(percent) * double(2.55f));
+    plat::setColor(255 - g, g, 0);
+    plat::drawRect(21, H / 2 - 19, W - 38, 38);
+    plat::setColor(255, 255, 255);
+    plat::drawText("Lade: " + caption, W / 2 - 100, H / 2 + 25);
+    for (auto& [dy, text] : helpLines) plat::drawText(text, 0, H / 2 + dy);
+    plat::present();
+    return 0;
+}

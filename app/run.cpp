@@ -1,0 +1,94 @@
+// The main loop: player control, camera, the frame's passes in stacking order, and the
+// score screen.
+#include "app.h"
+#include "world/world.h"
+
+#include <string>
+
+// Draws cells until one is walkable. Loading has made sure that such a cell exists in
+// 1..2047, so the search ends; a draw of 2048 lies outside the grid and is drawn again.
+static void randomLandCell(int& x, int& y) {
+    do {
+        x = plat::rnd(1, 2048);
+        y = plat::rnd(1, 2048);
+    } while (TMap::getpos(x, y) != 1);
+}
+
+void startPlay() {
+    int x, y;
+    randomLandCell(x, y);
+    Player = Tfigur::neu(x * 64 - 32, y * 64 - 32, 0);
+    Player->HP = 1000;
+    Player->weapons.fill(-1);
+    Player->weapons[0] = 1000;
+    Player->weapon = 0;
+    plat::movePointer(ScreenWidth / 2, ScreenHeight / 2);
+}
+
+// Steps 2-5: independent tests, so opposite keys both move and diagonals take two moves.
+static void walk() {
+    if (plat::keyDown(plat::KeyUp) || plat::keyDown('W')) Player->move(0, 3);
+    if (plat::keyDown(plat::KeyDown) || plat::keyDown('S')) Player->move(0, -2);
+    if (plat::keyDown(plat::KeyLeft) || plat::keyDown('A')) Player->move(-3, 0);
+    if (plat::keyDown(plat::KeyRight) || plat::keyDown('D')) Player->move(3, 0);
+}
+
+// The highest number held wins because the keys are tested in ascending order.
+static void chooseWeapon() {
+    for (int key = '1'; key <= '5'; ++key)
+        if (plat::keyDown(key)) Player->weapon = key - '1';
+}
+
+static void fire() {
+    int x = int(Player->X), y = int(Player->Y);
+    if (plat::mouseDown(1)) tshot::neu(x, y, -Player->Side, Player->weapon, Player);
+    if (plat::keyDown(plat::KeyEnter)) tshot::neu(x, y, -Player->Side, 0, nullptr);
+}
+
+// One degree per pixel of horizontal travel; the pointer goes back to the centre so the
+// next frame measures fresh travel.
+static void turn() {
+    Player->Side += plat::mouseX() - ScreenWidth / 2;
+    plat::movePointer(ScreenWidth / 2, ScreenHeight / 2);
+}
+
+void playFrame() {
+    plat::clear();
+    walk();
+    chooseWeapon();
+    fire();
+    if (plat::keyHits(plat::KeyEscape) > 0) GameOver = 2;
+    turn();
+    CameraX = int32_t(Player->X - float(ScreenWidth / 2));
+    CameraY = int32_t(Player->Y - float(ScreenHeight / 2));
+    plat::setRotation(0);
+    TMap::draw(CameraX, CameraY, ScreenWidth, ScreenHeight);
+    Tblood::draw();
+    plat::setColor(255, 255, 255);
+    TItem::all();
+    Tfigur::all();
+    tshot::all();
+    Tapp::drawhub();
+    plat::present();
+}
+
+bool scoreFrame() {
+    plat::clear();
+    plat::setColor(255, 255, 255);
+    plat::setScale(5, 5);
+    plat::drawText("Score: " + std::to_string(Player->EP), ScreenWidth / 2, ScreenHeight / 2);
+    plat::present();
+    return plat::keyHits(plat::KeyEnter) > 0 || plat::keyHits(plat::KeySpace) > 0;
+}
+
+// Closing the window ends the program at once from either loop, as a normal exit.
+int Tapp::run() {
+    startPlay();
+    do {
+        playFrame();
+        if (plat::quitRequested()) return 0;
+    } while (GameOver == 0);
+    while (!scoreFrame())
+        if (plat::quitRequested()) return 0;
+    return 0;
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds Tervana and runs every test: unit and pixel tests, the end-to-end runs under Xvfb,
+# and the long soak of the game loop under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/deps.sh
+export TERVANA_NO_MESSAGEBOX=1
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j2
+cp data/config.txt data/map.txt data/readme.txt build/run/
+ctest --test-dir build --output-on-failure -j2
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERVANA_SANITIZE=ON -DTERVANA_BENCH=OFF
+cmake --build build-sanitize -j2 --target tervana-tests
+ctest --test-dir build-sanitize --output-on-failure -R 'Soak' 
