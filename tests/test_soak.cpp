@@ -1,0 +1,103 @@
+// A long game on the recording backend with a scripted player, checking at every frame
+// what must always hold. The test command also runs it under the sanitizers.
+#include <algorithm>
+#include <unordered_set>
+
+#include "app_fixture.h"
+#include "world/world.h"
+
+struct Soak : AppFixture {
+    std::vector<Tfigur*> before;
+    std::unordered_set<Tfigur*> gone;
+    int deaths = 0, pickups = 0;
+
+    void useShippedMap() {
+        std::string text;
+        ASSERT_TRUE(plat::readFile(std::string(TERVANA_SOURCE_DIR) + "/data/map.txt", text));
+        writeText("map.txt", text);
+    }
+
+    // A land cell with ocean to its right, where walking right leads off the island.
+    static bool coastCell(int& cx, int& cy) {
+        for (int i = 0; i < 100000; ++i) {
+            int x = plat::rnd(1, 2046), y = plat::rnd(1, 2046);
+            if (TMap::getpos(x, y) == 1 && cellAt(x + 1, y) == 2) return cx = x, cy = y, true;
+        }
+        return false;
+    }
+
+    // Walks, turns and fires in phases of 300 frames, trying every weapon.
+    void script(int frame) {
+        int phase = frame / 300;
+        rec.held.clear();
+        rec.buttons.clear();
+        static const int moves[][2] = {{'W', 0}, {'A', 'W'}, {plat::KeyDown, 'D'}, {plat::KeyUp, plat::KeyLeft}, {'S', 0}};
+        for (int key : moves[phase % 5])
+            if (key) rec.held.insert(key);
+        rec.held.insert('1' + phase % 5);
+        if (frame % 7 < 5) rec.buttons.insert(1);
+        if (phase % 4 == 3 && frame % 11 == 0) rec.held.insert(plat::KeyEnter);
+        rec.pointerX = ScreenWidth / 2 + (phase % 3 == 0 ? 2 : phase % 3 == 1 ? -3 : 0);
+    }
+
+    // Refills ammunition and life now and then, and sometimes moves the player to the coast
+    // facing the ocean, so the walk also meets the island's edge.
+    void help(int frame) {
+        if (frame % 250 == 0)
+            for (auto& w : Player->weapons) w = std::max(w, 300);
+        if (Player->HP < 300) Player->HP = 1000;
+        GameOver = 0;
+        int cx, cy;
+        if (frame % 3000 == 1500 && coastCell(cx, cy)) {
+            Player->X = float(cx * 64), Player->Y = float(cy * 64);
+            Player->Side = 90;
+        }
+    }
+
+    void checkDepartures() {
+        if (Figures.size() == before.size()) return;
+        std::unordered_set<Tfigur*> now;
+        for (auto& f : Figures.items) now.insert(f.get());
+        for (Tfigur* f : before) {
+            if (now.count(f)) continue;
+            EXPECT_LT(f->HP, 0) << "a figure left without dying";
+            EXPECT_TRUE(gone.insert(f).second) << "a figure left twice";
+            ++deaths;
+        }
+    }
+
+    void checkFrame() {
+        checkDepartures();
+        EXPECT_EQ(Player->EP, 10 * deaths + pickups);
+        for (auto& s : Shots.items) EXPECT_LE(rec.clock - s->t, 2000);
+        int cx = int((Player->X + 32) / 64), cy = int((Player->Y + 32) / 64);
+        EXPECT_NE(TMap::getpos(cx, cy), -1) << "the player stands in a blocked cell";
+        EXPECT_EQ(Figures.items.back(), Player);
+    }
+};
+
+TEST_F(Soak, ThirtyThousandFramesKeepTheRules) {
+    useShippedMap();
+    rec.logging = false;
+    rec.clockStepPerPresent = 17;
+    ASSERT_EQ(Tapp::laden(), 0);
+    startPlay();
+    for (int frame = 0; frame < 30000 && !HasFailure(); ++frame) {
+        script(frame);
+        help(frame);
+        before.clear();
+        for (auto& f : Figures.items) before.push_back(f.get());
+        size_t items = Items.size();
+        playFrame();
+        pickups += int(items - Items.size());
+        checkFrame();
+    }
+    EXPECT_GT(deaths, 0);
+    EXPECT_GT(pickups, 0);
+    rec.held.clear();
+    rec.hits[plat::KeyEscape] = 1;
+    playFrame();
+    EXPECT_EQ(GameOver, 2);
+    rec.hits[plat::KeyEnter] = 1;
+    EXPECT_TRUE(scoreFrame());
+}
