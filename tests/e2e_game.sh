@@ -34,7 +34,7 @@ changed() {  # share (per mille) of pixels that differ between two screenshots i
 start() {
     (cd "$work/run" && exec "$build/tervana" >"$work/out.txt" 2>&1) &
     game=$!
-    wid=$(timeout 20 xdotool search --sync --name '^Tervana$' | head -1)
+    [ "${1:-}" = nowindow ] || wid=$(timeout 20 xdotool search --sync --name '^Tervana$' | head -1)
 }
 finish() {  # waits up to 10 s for the game to end; prints its exit code
     for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
@@ -96,7 +96,7 @@ code=$(finish)
 # --- 3. a missing image --------------------------------------------------------------------
 runfolder
 rm "$work/run/laser.png"
-start
+start nowindow
 code=$(finish)
 [ "$code" != 0 ] && [ "$code" != timeout ] || fail "a missing image ended with '$code'"
 grep -q '"laser.png"' "$work/out.txt" || fail "the message does not name laser.png: $(cat "$work/out.txt")"
