@@ -1,7 +1,7 @@
 # Installs the Debian packages Tervana builds, runs and tests with, where missing.
 # Sourced by play.sh and test.sh; TERVANA_PACKAGES may name more.
 packages="build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev
-          libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick ${TERVANA_PACKAGES:-}"
+          libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick time procps ${TERVANA_PACKAGES:-}"
 if [ -f "$(dirname "${BASH_SOURCE[0]}")/packages.txt" ]; then
   packages="$packages $(cat "$(dirname "${BASH_SOURCE[0]}")/packages.txt")"
 fi
