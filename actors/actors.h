@@ -19,9 +19,19 @@ struct Registry {
     void add(T v) { items.push_back(std::move(v)); }
     size_t size() const { return items.size(); }
     bool empty() const { return items.empty(); }
+    void clear() { items.clear(); }
     void removeAt(size_t i) {
         items.erase(items.begin() + std::ptrdiff_t(i));
         if (walking && i <= cursor) --cursor;  // wraps for i == cursor == 0; ++ restores it
+    }
+    // Removes the first entry that `same` accepts. The entry a walk is visiting is tried
+    // first, so an entry removing itself costs no search. False when none matched.
+    template <class P>
+    bool removeFirst(P&& same) {
+        if (walking && cursor < items.size() && same(items[cursor])) return removeAt(cursor), true;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (same(items[i])) return removeAt(i), true;
+        return false;
     }
     template <class F>
     void walk(F&& visit) {

@@ -1,0 +1,111 @@
+// Blood decals: permanent red marks left by hits and deaths, added onto the ground.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "actors.h"
+#include "app/app.h"
+
+std::vector<Tblood> BloodDecals;
+
+// A decal stays drawn while its centre lies less than this far outside the screen.
+static constexpr int64_t margin = 64;
+
+int Tblood::neu(int x, int y) {
+    if (plat::rnd(1, 24) != 1) return 0;  // one request in 24 leaves a mark
+    Tblood d;
+    d.X = int32_t(std::trunc(x + plat::rndReal(-32, 64)));
+    d.Y = int32_t(std::trunc(y + plat::rndReal(-32, 64)));
+    d.R = plat::rnd(1, 360);
+    d.s = float(plat::rndReal(0.1, 1.0));
+    if (d.s >= 1.0f) d.s = std::nextafter(1.0f, 0.0f);  // a double just below 1 may round up
+    BloodDecals.push_back(d);
+    return 0;
+}
+
+// --- where the decals lie --------------------------------------------------------------------
+// BloodDecals only grows, and the decals far from the screen must cost nothing, so an index
+// files every decal under the 256-pixel square of the world holding its centre. The pass asks
+// only the squares that meet the screen and its margin, tests their decals by the same strict
+// bounds as before and draws them in insertion order. The index catches up with BloodDecals
+// at each pass, so it also sees decals appended by other means.
+
+static constexpr int squareShift = 8;  // 256-pixel squares
+
+struct BloodIndex {
+    std::unordered_map<uint64_t, std::vector<uint32_t>> squares;
+    size_t filed = 0;               // BloodDecals[0, filed) are in `squares`
+    std::vector<uint32_t> visible;  // scratch of the pass, kept to avoid allocating
+};
+static BloodIndex bloodIndex;
+
+static uint64_t squareKey(int64_t sx, int64_t sy) { return uint64_t(uint32_t(sx)) << 32 | uint32_t(sy); }
+
+static void fileNewDecals() {
+    if (BloodDecals.size() < bloodIndex.filed) bloodIndex.squares.clear(), bloodIndex.filed = 0;
+    for (; bloodIndex.filed < BloodDecals.size(); ++bloodIndex.filed) {
+        const Tblood& d = BloodDecals[bloodIndex.filed];
+        bloodIndex.squares[squareKey(d.X >> squareShift, d.Y >> squareShift)].push_back(uint32_t(bloodIndex.filed));
+    }
+}
+
+static bool onScreen(const Tblood& d) {
+    int64_t sx = int64_t(d.X) - CameraX, sy = int64_t(d.Y) - CameraY;
+    return sx > -margin && sx < ScreenWidth + margin && sy > -margin && sy < ScreenHeight + margin;
+}
+
+static void collect(const std::vector<uint32_t>& square) {
+    for (uint32_t i : square)
+        if (onScreen(BloodDecals[i])) bloodIndex.visible.push_back(i);
+}
+
+// The decals the pass draws, in insertion order.
+static const std::vector<uint32_t>& visibleDecals() {
+    fileNewDecals();
+    std::vector<uint32_t>& visible = bloodIndex.visible;
+    visible.clear();
+    int64_t x0 = (int64_t(CameraX) - margin + 1) >> squareShift, x1 = (int64_t(CameraX) + ScreenWidth + margin - 1) >> squareShift;
+    int64_t y0 = (int64_t(CameraY) - margin + 1) >> squareShift, y1 = (int64_t(CameraY) + ScreenHeight + margin - 1) >> squareShift;
+    if (x1 < x0 || y1 < y0) return visible;
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > int64_t(bloodIndex.squares.size())) {
+        for (const auto& entry : bloodIndex.squares) collect(entry.second);  // a huge screen
+    } else {
+        for (int64_t sx = x0; sx <= x1; ++sx)
+            for (int64_t sy = y0; sy <= y1; ++sy) {
+                auto it = bloodIndex.squares.find(squareKey(sx, sy));
+                if (it != bloodIndex.squares.end()) collect(it->second);
+            }
+    }
+    std::sort(visible.begin(), visible.end());
+    return visible;
+}
+
+// Called once per frame by the main loop, right after the world and before the items. Draws
+// every decal whose centre lies strictly within 64 pixels of the screen, tinted red and added
+// at half strength (mode 4), then restores mode 3, alpha 1, scale 1 and rotation 0; the colour
+// stays red.
+int Tblood::draw() {
+    plat::setBlend(plat::BlendLight);
+    plat::setColor(255, 0, 0);
+    plat::setAlpha(0.5);
+    for (uint32_t i : visibleDecals()) {
+        const Tblood& d = BloodDecals[i];
+        plat::setScale(d.s, d.s);
+        plat::setRotation(d.R);
+        plat::drawImage(BloodImage, double(d.X) - CameraX, double(d.Y) - CameraY);
+    }
+    plat::setBlend(plat::BlendAlpha);
+    plat::setAlpha(1);
+    plat::setScale(1, 1);
+    plat::setRotation(0);
+    return 0;
+}
+
+void resetActors() {
+    Figures.clear();
+    Shots.clear();
+    Items.clear();
+    BloodDecals.clear();
+    bloodIndex.squares.clear();
+    bloodIndex.filed = 0;
+}

@@ -1,0 +1,204 @@
+// Shots: the five weapon kinds, firing requests, flight, hits on figures, expiry and drawing.
+#include <cmath>
+#include <limits>
+
+#include "actors.h"
+#include "app/app.h"
+
+Registry<std::shared_ptr<tshot>> Shots;
+
+// How a shot of each kind flies in every step.
+enum class Flight {
+    Straight,  // `speed` pixels along s
+    Curving,   // first turns by age/100 degrees toward smaller s, then `speed` pixels
+    Bursting,  // `speed` pixels, then asks for a kind 0 fragment in a random direction
+    Flaring,   // first wobbles by up to 2 degrees, then 5 pixels growing to 10 with age
+};
+
+struct WeaponKind {
+    int32_t interval;  // ms since the owner's Time before it may fire; 0: one request in 16
+    int32_t damage;
+    double speed;  // pixels per step
+    Flight flight;
+    int32_t spread;  // launch direction varies by a whole -spread..spread degrees
+    bool spins;      // drawn at a random rotation instead of along its flight
+    int32_t images;  // consecutive image slots picked at random, from slot = kind
+};
+
+static constexpr WeaponKind weaponKinds[5] = {
+    {50, 3, 8, Flight::Straight, 5, false, 1},
+    {150, 6, 3, Flight::Straight, 0, true, 1},
+    {500, 9, 7, Flight::Curving, 0, true, 1},
+    {2000, 1, 3, Flight::Bursting, 0, true, 1},
+    {0, 12, 5, Flight::Flaring, 0, true, 8},
+};
+
+static constexpr int64_t lifetime = 2000;  // ms; a hit sets t to 0, which also expires the shot
+static constexpr double reach2 = 1024;     // squared hit distance, the boundary excluded
+static constexpr int hitBleeds = 51;       // extra blood requests at a figure a hit kills
+
+static bool knownKind(int kind) { return unsigned(kind) < std::size(weaponKinds); }
+
+// Kinds 0-3 wait for their interval since the owner's last shot and renew Time whenever
+// the interval has passed, even if the ammunition then stops the shot; kind 4 is a chance.
+static bool gateOpens(Tfigur& owner, int kind) {
+    if (!knownKind(kind)) return false;
+    if (weaponKinds[kind].interval == 0) return plat::rnd(0, 15) == 1;
+    int32_t now = plat::millis();
+    if (int64_t(now) - owner.Time <= weaponKinds[kind].interval) return false;
+    owner.Time = now;
+    return true;
+}
+
+// Whatever kind is asked for, the owner's selected weapon pays: one unit while it has 0 or
+// more, so a count of n fires n + 1 shots and stops at -1.
+static bool spendAmmo(Tfigur& owner, bool mayFire) {
+    if (unsigned(owner.weapon) >= owner.weapons.size()) return false;
+    int32_t& count = owner.weapons[size_t(owner.weapon)];
+    if (count < 0 || !mayFire) return false;
+    --count;
+    return true;
+}
+
+// A request without owner is the player's own: the player's gate, ammunition and sound.
+std::shared_ptr<tshot> tshot::neu(int x, int y, int angle, int kind, FigurRef owner) {
+    if (!owner) owner = Player;
+    if (!owner) return nullptr;
+    bool mayFire = gateOpens(*owner, kind);
+    if (!spendAmmo(*owner, mayFire)) return nullptr;
+    plat::playSound(ShotSounds[size_t(owner->weapon)]);
+    auto shot = std::make_shared<tshot>();
+    Shots.add(shot);
+    const WeaponKind& w = weaponKinds[kind];
+    shot->f = std::move(owner);
+    shot->x = float(x);
+    shot->y = float(y);
+    shot->s = float(int64_t(angle) + 180);
+    shot->r = int32_t(shot->s);
+    shot->t = plat::millis();
+    shot->art = shot->g = kind;
+    if (w.images > 1) shot->g = kind + plat::rnd(0, w.images - 1);
+    if (w.spins) shot->r = plat::rnd(1, 360);
+    if (w.spread != 0) shot->s = shot->s + float(plat::rnd(-w.spread, w.spread));
+    shot->hp = w.damage;
+    return shot;
+}
+
+// Flight of one step, in double precision, stored back as floats.
+static void fly(tshot& s) {
+    const WeaponKind& w = weaponKinds[s.art];
+    double speed = w.speed;
+    if (w.flight == Flight::Curving) s.s = s.s + float(int64_t(s.t) - plat::millis()) / 100.0f;
+    if (w.flight == Flight::Flaring) s.s = float(s.s + plat::rndReal(-2, 2));
+    if (w.flight == Flight::Flaring) {
+        float k = float(2000 - (int64_t(s.t) - plat::millis()));
+        s.x = float(s.x + plat::sinDeg(s.s) * k / 2000 * 5);
+        k = float(2000 - (int64_t(s.t) - plat::millis()));
+        s.y = float(s.y + plat::cosDeg(s.s) * k / 2000 * 5);
+    } else {
+        s.x = float(s.x + speed * plat::sinDeg(s.s));
+        s.y = float(s.y + speed * plat::cosDeg(s.s));
+    }
+    if (w.flight == Flight::Bursting) tshot::neu(int(std::trunc(s.x)), int(std::trunc(s.y)), plat::rnd(1, 360), 0, s.f);
+}
+
+// --- hits -----------------------------------------------------------------------------------
+// Every shot tests every figure in every step. Figures stand still while the shots fly (only
+// their HP changes), so the walk copies their positions into flat arrays once and scans them
+// a block at a time in single precision with a slightly wider reach. Only blocks holding a
+// candidate are then checked by the exact rule, figure by figure in registry order.
+
+static constexpr size_t lanes = 16;
+// Single-precision squared distances are within a few units in the last place of the exact
+// value, so nothing that the exact rule hits can be missed by this wider reach.
+static constexpr float candidateReach2 = 1025;
+
+struct Targets {
+    std::vector<float> x, y;  // padded to whole blocks with points that are never near
+    size_t count = 0;
+    bool taken = false;  // true while they hold the positions for the walk in progress
+};
+static Targets targets;
+
+static void takeTargets() {
+    size_t n = Figures.size(), padded = (n + lanes - 1) / lanes * lanes;
+    targets.x.resize(padded);
+    targets.y.resize(padded);
+    for (size_t i = 0; i < n; ++i) {
+        targets.x[i] = Figures.items[i]->X;
+        targets.y[i] = Figures.items[i]->Y;
+    }
+    float never = std::numeric_limits<float>::infinity();
+    for (size_t i = n; i < padded; ++i) targets.x[i] = targets.y[i] = never;
+    targets.count = n;
+    targets.taken = true;
+}
+
+// The first block at or after `from` that holds a figure possibly within reach of (sx, sy),
+// or `end`. Built for AVX2 where the machine has it.
+__attribute__((target_clones("avx2", "default")))
+static size_t nextNearBlock(const float* xs, const float* ys, size_t from, size_t end, float sx, float sy) {
+    for (size_t b = from; b < end; b += lanes) {
+        int near = 0;
+        for (size_t j = 0; j < lanes; ++j) {
+            float dx = sx - xs[b + j], dy = sy - ys[b + j];
+            near |= dx * dx + dy * dy < candidateReach2;
+        }
+        if (near) return b;
+    }
+    return end;
+}
+
+static void strike(tshot& s, Tfigur& p) {
+    p.HP = p.HP - float(s.hp);
+    if (p.HP < 0)
+        for (int i = 0; i < hitBleeds; ++i) Tblood::neu(int(std::trunc(p.X)), int(std::trunc(p.Y)));
+    s.t = 0;
+    Tblood::neu(int(std::trunc(s.x)), int(std::trunc(s.y)));
+}
+
+// Damages every figure but the owner within 32 pixels of the shot, in registry order.
+static void hitFigures(tshot& s) {
+    const float* xs = targets.x.data();
+    const float* ys = targets.y.data();
+    size_t end = targets.x.size();
+    for (size_t b = nextNearBlock(xs, ys, 0, end, s.x, s.y); b < end; b = nextNearBlock(xs, ys, b + lanes, end, s.x, s.y)) {
+        for (size_t i = b; i < b + lanes && i < targets.count; ++i) {
+            Tfigur& p = *Figures.items[i];
+            double dx = double(s.x) - p.X, dy = double(s.y) - p.Y;
+            if (&p != s.f.get() && dx * dx + dy * dy < reach2) strike(s, p);
+        }
+    }
+}
+
+// --- the step and the walk --------------------------------------------------------------------
+
+void tshot::update() {
+    bool ownTargets = !targets.taken;  // a step outside the walk takes its own snapshot
+    if (ownTargets) takeTargets();
+    fly(*this);
+    hitFigures(*this);
+    if (int64_t(plat::millis()) - t > lifetime) Shots.removeFirst([this](const std::shared_ptr<tshot>& s) { return s.get() == this; });
+    if (ownTargets) targets.taken = false;
+}
+
+void tshot::draw() {
+    plat::setRotation(-double(r));
+    plat::drawImage(unsigned(g) < ShotImages.size() ? ShotImages[size_t(g)] : nullptr, x - float(CameraX), y - float(CameraY));
+}
+
+// Called once per frame by the main loop, after the figures. Every shot, including those
+// asked for earlier in this frame and fragments appended during this walk, flies once and is
+// drawn; a shot that expired in its step is still drawn at its final place.
+void tshot::all() {
+    plat::setBlend(plat::BlendAlpha);
+    plat::setAlpha(1);
+    plat::setColor(255, 255, 255);
+    takeTargets();
+    Shots.walk([](std::shared_ptr<tshot>& s) {
+        s->update();
+        s->draw();
+    });
+    targets.taken = false;
+    plat::setAlpha(1);
+}
