@@ -2,13 +2,21 @@
 // libpng for images and libvorbisfile for sounds.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform.h"
 
 namespace plat {
 
 struct SdlState;  // everything SDL, kept out of this header
+
+// A decoded sound, already in the mixer's format: 16-bit stereo at `mixRate`, interleaved.
+struct SdlSound : Sound {
+    static constexpr int mixRate = 44100;
+    std::vector<int16_t> samples;
+};
 
 struct SdlBackend : Backend {
     SdlBackend();
@@ -39,6 +47,11 @@ struct SdlBackend : Backend {
     bool quitRequested() override;
     int32_t millis() override;
     void showError(const std::string& title, const std::string& message) override;
+
+    // For tests: the frame drawn so far as 8-bit RGBA rows, top row first (before present).
+    bool readPixels(std::vector<uint8_t>& rgba);
+    // For tests: holds the mixer still, so that plays made meanwhile start on one sample.
+    void pauseAudio(bool paused);
 
     std::unique_ptr<SdlState> st;
 };

@@ -1,0 +1,114 @@
+// Sound for the SDL backend: OGG files decoded whole at load into the mixer's format,
+// and a mixer of any number of overlapping plays in SDL's audio callback.
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+
+#include "sdl_state.h"
+
+namespace plat {
+
+static constexpr int mixChannels = 2;
+
+// Runs on SDL's audio thread with the device locked: sums every voice in 32 bits, then
+// clamps to 16 bits so that loud overlaps saturate instead of wrapping around.
+static void mixCallback(void* user, Uint8* stream, int bytes) {
+    auto& audio = *static_cast<SdlAudio*>(user);
+    size_t n = size_t(bytes) / sizeof(int16_t);
+    if (audio.mix.size() < n) audio.mix.resize(n);
+    std::fill(audio.mix.begin(), audio.mix.begin() + long(n), 0);
+    for (size_t v = 0; v < audio.voices.size();) {
+        Voice& voice = audio.voices[v];
+        const std::vector<int16_t>& s = voice.sound->samples;
+        size_t take = std::min(n, s.size() - voice.pos);
+        for (size_t i = 0; i < take; ++i) audio.mix[i] += s[voice.pos + i];
+        voice.pos += take;
+        if (voice.pos >= s.size()) {  // finished: order of voices does not matter to a sum
+            voice = audio.voices.back();
+            audio.voices.pop_back();
+        } else {
+            ++v;
+        }
+    }
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    for (size_t i = 0; i < n; ++i) out[i] = int16_t(std::clamp(audio.mix[i], -32768, 32767));
+}
+
+void openAudio(SdlAudio& audio) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = SdlSound::mixRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = mixChannels;
+    want.samples = 1024;
+    want.callback = mixCallback;
+    want.userdata = &audio;
+    // No allowed changes: SDL converts to whatever the hardware wants, so sounds can be
+    // converted once at load to this one fixed format.
+    audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio.device == 0) return;  // no sound device: every play stays silent
+    audio.mix.assign(size_t(have.samples) * mixChannels, 0);
+    SDL_PauseAudioDevice(audio.device, 0);
+}
+
+void closeAudio(SdlAudio& audio) {
+    if (audio.device) SDL_CloseAudioDevice(audio.device);  // waits for the callback to end
+    audio.device = 0;
+    audio.voices.clear();
+}
+
+void startVoice(SdlAudio& audio, const SdlSound* s) {
+    if (!audio.device || !s || s->samples.empty()) return;
+    SDL_LockAudioDevice(audio.device);
+    audio.voices.push_back(Voice{s, 0});
+    SDL_UnlockAudioDevice(audio.device);
+}
+
+// Reads the whole stream as 16-bit little-endian samples of its own layout.
+static bool readVorbis(OggVorbis_File& vf, std::vector<int16_t>& pcm) {
+    char buf[16384];
+    int section = 0;
+    for (;;) {
+        long got = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section);
+        if (got == OV_HOLE) continue;  // a gap in the data: skip it, as players do
+        if (got < 0) return false;
+        if (got == 0) return true;
+        size_t at = pcm.size();
+        pcm.resize(at + size_t(got) / 2);
+        SDL_memcpy(pcm.data() + at, buf, size_t(got / 2) * 2);
+    }
+}
+
+// Converts interleaved 16-bit samples of any channel count and rate to the mixer's format.
+static bool convert(const std::vector<int16_t>& in, int channels, int rate, std::vector<int16_t>& out) {
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16LSB, Uint8(channels), rate, AUDIO_S16SYS, mixChannels, SdlSound::mixRate);
+    if (!stream) return false;
+    bool ok = SDL_AudioStreamPut(stream, in.data(), int(in.size() * 2)) == 0 && SDL_AudioStreamFlush(stream) == 0;
+    if (ok) {
+        out.resize(size_t(SDL_AudioStreamAvailable(stream)) / 2);
+        ok = SDL_AudioStreamGet(stream, out.data(), int(out.size() * 2)) == int(out.size() * 2);
+    }
+    SDL_FreeAudioStream(stream);
+    return ok;
+}
+
+SdlSound* decodeOgg(const std::string& file) {
+    OggVorbis_File vf;
+    if (ov_fopen(file.c_str(), &vf) != 0) return nullptr;
+    vorbis_info* info = ov_info(&vf, -1);
+    std::vector<int16_t> pcm;
+    bool ok = info && info->channels > 0 && readVorbis(vf, pcm);
+    int channels = ok ? info->channels : 0;
+    long rate = ok ? info->rate : 0;
+    ov_clear(&vf);
+    if (!ok || rate <= 0) return nullptr;
+    auto* s = new SdlSound;
+    s->file = file;
+    s->seconds = double(pcm.size() / size_t(channels)) / double(rate);
+    if (!pcm.empty() && !convert(pcm, channels, int(rate), s->samples)) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+}  // namespace plat

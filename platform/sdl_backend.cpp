@@ -1,0 +1,411 @@
+// The SDL2 backend: window and renderer, drawing state, images, text, input, the clock
+// and error boxes. Sound lives in sdl_audio.cpp.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "sdl_state.h"
+
+namespace plat {
+
+// Generated at build time from a console font: fontCodes[] and fontGlyphs[][16].
+#include "font_glyphs.inc"
+
+static constexpr int maxSide = 16384;  // larger windows are refused rather than attempted
+// The glyph atlas: 16 columns of 10 x 18 cells, each an 8 x 16 glyph inside a 1 px gap.
+static constexpr int glyphSlots = int(sizeof fontCodes / sizeof fontCodes[0]);
+static constexpr int cellW = 10, cellH = 18, atlasColumns = 16;
+static constexpr int atlasW = atlasColumns * cellW, atlasH = (glyphSlots + atlasColumns - 1) / atlasColumns * cellH;
+
+static uint64_t steadyMillis() {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+SdlBackend::SdlBackend() : st(std::make_unique<SdlState>()) { st->clockOrigin = steadyMillis(); }
+
+SdlBackend::~SdlBackend() { closeGraphics(); }
+
+// --- opening and closing ------------------------------------------------------------------
+
+static std::string sdlError(const std::string& what) { return what + ": " + SDL_GetError(); }
+
+static Uint32 formatForDepth(int depth) {
+    if (depth <= 8) return SDL_PIXELFORMAT_INDEX8;
+    if (depth <= 16) return SDL_PIXELFORMAT_RGB565;
+    return SDL_PIXELFORMAT_RGB888;
+}
+
+static bool createWindow(SdlState& s, int w, int h, int depth, int rate, std::string& error) {
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+    s.window = SDL_CreateWindow("Tervana", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!s.window) return error = sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window"), false;
+    if (!s.fullscreen) return true;
+    SDL_DisplayMode want{formatForDepth(depth), w, h, rate, nullptr}, mode;
+    if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(s.window), &want, &mode) && SDL_SetWindowDisplayMode(s.window, &mode) == 0)
+        return true;
+    // No such mode: cover the desktop instead and let the renderer scale the picture.
+    SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return true;
+}
+
+static bool createRenderer(SdlState& s, std::string& error) {
+    // SDL's default driver (OpenGL where there is one) with its command batching measured
+    // fastest here; the window paces itself, the full screen waits for the retrace.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    Uint32 flags = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    s.renderer = SDL_CreateRenderer(s.window, -1, flags);
+    if (!s.renderer) return error = sdlError("cannot create a renderer"), false;
+    if (s.fullscreen) SDL_RenderSetLogicalSize(s.renderer, s.width, s.height);
+    SDL_RendererInfo info;
+    if (s.vsync && SDL_GetRendererInfo(s.renderer, &info) == 0 && !(info.flags & SDL_RENDERER_PRESENTVSYNC)) s.vsync = false;
+    return true;
+}
+
+static void paintGlyph(std::vector<uint32_t>& px, int slot) {
+    int x0 = slot % atlasColumns * cellW + 1, y0 = slot / atlasColumns * cellH + 1;
+    for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 8; ++col)
+            if (fontGlyphs[slot][row] & (0x80 >> col)) px[size_t((y0 + row) * atlasW + x0 + col)] = 0xFFFFFFFFu;
+}
+
+// All glyphs in one white texture whose alpha is the glyph shape; colour comes per vertex.
+static bool createFont(SdlState& s, std::string& error) {
+    std::vector<uint32_t> px(size_t(atlasW * atlasH), 0x00FFFFFFu);
+    std::fill(std::begin(s.glyphSlot), std::end(s.glyphSlot), -1);
+    for (int slot = 0; slot < glyphSlots; ++slot) {
+        paintGlyph(px, slot);
+        if (fontCodes[slot] < 256) s.glyphSlot[fontCodes[slot]] = slot;
+    }
+    s.font = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasW, atlasH);
+    if (!s.font) return error = sdlError("cannot create the font texture"), false;
+    SDL_UpdateTexture(s.font, nullptr, px.data(), atlasW * 4);
+    SDL_SetTextureScaleMode(s.font, SDL_ScaleModeNearest);  // crisp pixels even when enlarged
+    return true;
+}
+
+static void startInput(SdlState& s) {
+    s.keys = KeyCounter{};
+    std::fill(std::begin(s.buttons), std::end(s.buttons), false);
+    s.pointerX = s.width / 2, s.pointerY = s.height / 2;
+    s.quit = false;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& error) {
+    SdlState& s = *st;
+    if (s.window) return error = "the graphics are already open", false;
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
+        return error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range", false;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return error = sdlError("cannot open the display"), false;
+    s.videoUp = true;
+    s.audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;  // no sound device only means silence
+    if (s.audioUp) openAudio(s.audio);
+    s.width = w, s.height = h, s.fullscreen = depth != 0, s.vsync = s.fullscreen && rate > 0;
+    if (!createWindow(s, w, h, depth, rate, error) || !createRenderer(s, error) || !createFont(s, error)) {
+        closeGraphics();
+        return false;
+    }
+    s.draw = DrawState{};
+    s.pacer.start(s.vsync ? 0 : rate, int64_t(steadyMillis()));
+    startInput(s);
+    return true;
+}
+
+void SdlBackend::closeGraphics() {
+    SdlState& s = *st;
+    closeAudio(s.audio);
+    s.images.clear();  // their textures go with the renderer
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.renderer = nullptr, s.window = nullptr, s.font = nullptr, s.relative = false;
+    if (s.videoUp || s.audioUp) SDL_Quit();
+    s.videoUp = s.audioUp = false;
+}
+
+// --- frame ---------------------------------------------------------------------------------
+
+static int windowsKey(SDL_Scancode sc) {
+    // Letters and digits by their place on the keyboard, so WASD works on any layout.
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
+    switch (sc) {
+        case SDL_SCANCODE_0: return '0';
+        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return KeyEnter;
+        case SDL_SCANCODE_ESCAPE: return KeyEscape;
+        case SDL_SCANCODE_SPACE: return KeySpace;
+        case SDL_SCANCODE_LEFT: return KeyLeft;
+        case SDL_SCANCODE_UP: return KeyUp;
+        case SDL_SCANCODE_RIGHT: return KeyRight;
+        case SDL_SCANCODE_DOWN: return KeyDown;
+        default: return -1;
+    }
+}
+
+// SDL numbers the buttons left 1, middle 2, right 3; the game's numbering has right 2.
+static int gameButton(int sdlButton) {
+    if (sdlButton == SDL_BUTTON_RIGHT) return 2;
+    if (sdlButton == SDL_BUTTON_MIDDLE) return 3;
+    return sdlButton;
+}
+
+static void pointerMotion(SdlState& s, const SDL_MouseMotionEvent& m) {
+    if (!s.relative) {
+        s.pointerX = m.x, s.pointerY = m.y;
+        return;
+    }
+    // The real pointer is captured; a virtual one travels with the motion, stopping at the
+    // window edges as a free pointer would.
+    s.pointerX = std::clamp(s.pointerX + m.xrel, 0, s.width - 1);
+    s.pointerY = std::clamp(s.pointerY + m.yrel, 0, s.height - 1);
+}
+
+static void handleEvent(SdlState& s, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: s.quit = true; break;
+        case SDL_KEYDOWN: s.keys.press(windowsKey(e.key.keysym.scancode), e.key.repeat != 0); break;
+        case SDL_KEYUP: s.keys.release(windowsKey(e.key.keysym.scancode)); break;
+        case SDL_MOUSEMOTION: pointerMotion(s, e.motion); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int b = gameButton(e.button.button);
+            if (b >= 0 && b < 8) s.buttons[b] = e.type == SDL_MOUSEBUTTONDOWN;
+            break;
+        }
+        default: break;
+    }
+}
+
+static void pumpEvents(SdlState& s) {
+    if (!s.videoUp) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(s, e);
+}
+
+void SdlBackend::present() {
+    SdlState& s = *st;
+    if (!s.renderer) return;
+    SDL_RenderPresent(s.renderer);
+    int64_t wait = s.pacer.wait(int64_t(steadyMillis()));
+    if (wait > 0) SDL_Delay(Uint32(wait));
+    pumpEvents(s);
+}
+
+void SdlBackend::clear() {
+    if (!st->renderer) return;
+    SDL_SetRenderDrawColor(st->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(st->renderer);
+}
+
+bool SdlBackend::readPixels(std::vector<uint8_t>& rgba) {
+    SdlState& s = *st;
+    if (!s.renderer) return false;
+    rgba.assign(size_t(s.width) * size_t(s.height) * 4, 0);
+    return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), s.width * 4) == 0;
+}
+
+// --- drawing state ---------------------------------------------------------------------
+
+void SdlBackend::setColor(int r, int g, int b) {
+    st->draw.r = uint8_t(std::clamp(r, 0, 255));
+    st->draw.g = uint8_t(std::clamp(g, 0, 255));
+    st->draw.b = uint8_t(std::clamp(b, 0, 255));
+}
+
+void SdlBackend::setAlpha(double a) {
+    a = std::isnan(a) ? 1.0 : std::clamp(a, 0.0, 1.0);
+    st->draw.a = uint8_t(a * 255.0 + 0.5);
+}
+
+void SdlBackend::setBlend(int mode) { st->draw.blend = mode; }
+void SdlBackend::setRotation(double degrees) { st->draw.rotation = degrees; }
+void SdlBackend::setScale(double sx, double sy) { st->draw.sx = sx, st->draw.sy = sy; }
+
+static SDL_BlendMode sdlBlend(int mode) {
+    switch (mode) {
+        case BlendSolid: return SDL_BLENDMODE_NONE;
+        case BlendLight: return SDL_BLENDMODE_ADD;   // source * alpha + screen
+        case BlendShade: return SDL_BLENDMODE_MOD;   // source * screen
+        default: return SDL_BLENDMODE_BLEND;         // alpha; mask images are 0/1 alpha
+    }
+}
+
+// True when a shape within `radius` of (x, y), however turned, cannot touch the screen.
+static bool offScreen(const SdlState& s, double x, double y, double radius) {
+    return x + radius < 0 || y + radius < 0 || x - radius > s.width || y - radius > s.height;
+}
+
+// --- drawing ---------------------------------------------------------------------------
+
+void SdlBackend::drawImage(const Image* img, double x, double y) {
+    SdlState& s = *st;
+    auto* im = static_cast<const SdlImage*>(img);
+    if (!im || !s.renderer) return;
+    const DrawState& d = s.draw;
+    double w = im->w * d.sx, h = im->h * d.sy;
+    if (offScreen(s, x, y, 0.5 * std::hypot(w, h))) return;
+    SDL_FRect dst{float(x - std::fabs(w) / 2), float(y - std::fabs(h) / 2), float(std::fabs(w)), float(std::fabs(h))};
+    int flip = (w < 0 ? SDL_FLIP_HORIZONTAL : 0) | (h < 0 ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(im->tex, d.r, d.g, d.b);
+    SDL_SetTextureAlphaMod(im->tex, d.a);
+    SDL_SetTextureBlendMode(im->tex, sdlBlend(d.blend));
+    SDL_RenderCopyExF(s.renderer, im->tex, nullptr, &dst, d.rotation, nullptr, SDL_RendererFlip(flip));
+}
+
+// A point given relative to an anchor, scaled then turned clockwise about it.
+static SDL_FPoint place(const DrawState& d, double ax, double ay, double u, double v) {
+    double rad = d.rotation * (3.14159265358979323846 / 180.0);
+    double c = std::cos(rad), sn = std::sin(rad);
+    u *= d.sx, v *= d.sy;
+    return SDL_FPoint{float(ax + u * c - v * sn), float(ay + u * sn + v * c)};
+}
+
+static void useDrawColor(SdlState& s) {
+    SDL_SetRenderDrawColor(s.renderer, s.draw.r, s.draw.g, s.draw.b, s.draw.a);
+    SDL_SetRenderDrawBlendMode(s.renderer, sdlBlend(s.draw.blend));
+}
+
+void SdlBackend::drawRect(double x, double y, double w, double h) {
+    SdlState& s = *st;
+    const DrawState& d = s.draw;
+    if (!s.renderer || !(w > 0) || !(h > 0)) return;
+    if (offScreen(s, x, y, std::hypot(w * d.sx, h * d.sy))) return;
+    useDrawColor(s);
+    if (d.rotation == 0) {
+        double w2 = w * d.sx, h2 = h * d.sy;  // a negative scale mirrors about the corner
+        SDL_FRect r{float(std::min(x, x + w2)), float(std::min(y, y + h2)), float(std::fabs(w2)), float(std::fabs(h2))};
+        SDL_RenderFillRectF(s.renderer, &r);
+        return;
+    }
+    SDL_Color c{d.r, d.g, d.b, d.a};
+    SDL_Vertex v[4];
+    const double corner[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{place(d, x, y, corner[i][0], corner[i][1]), c, {0, 0}};
+    static const int quad[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(s.renderer, nullptr, v, 4, quad, 6);
+}
+
+void SdlBackend::drawLine(double x1, double y1, double x2, double y2) {
+    if (!st->renderer) return;
+    useDrawColor(*st);
+    SDL_RenderDrawLineF(st->renderer, float(x1), float(y1), float(x2), float(y2));
+}
+
+// Next code point of UTF-8 text; a malformed byte comes back as 0xFFFD (not drawn).
+static uint32_t nextCodePoint(std::string_view t, size_t& i) {
+    auto byte = [&](size_t k) { return k < t.size() ? uint8_t(t[k]) : uint8_t(0); };
+    uint8_t b0 = byte(i);
+    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+    if (len == 0) return ++i, 0xFFFD;
+    uint32_t cp = len == 1 ? b0 : b0 & (0x7F >> len);
+    for (int k = 1; k < len; ++k) {
+        if ((byte(i + size_t(k)) & 0xC0) != 0x80) return ++i, 0xFFFD;
+        cp = cp << 6 | (byte(i + size_t(k)) & 0x3F);
+    }
+    i += size_t(len);
+    return cp;
+}
+
+static void addGlyph(SdlState& s, int slot, int column, double x, double y, SDL_Color c) {
+    float u0 = float(slot % atlasColumns * cellW + 1) / atlasW, v0 = float(slot / atlasColumns * cellH + 1) / atlasH;
+    float u1 = u0 + 8.0f / atlasW, v1 = v0 + 16.0f / atlasH;
+    int base = int(s.vertices.size());
+    double left = 8.0 * column;
+    s.vertices.push_back(SDL_Vertex{place(s.draw, x, y, left, 0), c, {u0, v0}});
+    s.vertices.push_back(SDL_Vertex{place(s.draw, x, y, left + 8, 0), c, {u1, v0}});
+    s.vertices.push_back(SDL_Vertex{place(s.draw, x, y, left + 8, 16), c, {u1, v1}});
+    s.vertices.push_back(SDL_Vertex{place(s.draw, x, y, left, 16), c, {u0, v1}});
+    for (int k : {0, 1, 2, 0, 2, 3}) s.indices.push_back(base + k);
+}
+
+void SdlBackend::drawText(std::string_view utf8, double x, double y) {
+    SdlState& s = *st;
+    if (!s.renderer || utf8.empty()) return;
+    const DrawState& d = s.draw;
+    if (offScreen(s, x, y, std::hypot(8.0 * double(utf8.size()) * d.sx, 16.0 * d.sy))) return;
+    s.vertices.clear(), s.indices.clear();
+    SDL_Color c{d.r, d.g, d.b, d.a};
+    int column = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        uint32_t cp = nextCodePoint(utf8, i);
+        int slot = cp < 256 ? s.glyphSlot[cp] : -1;
+        if (slot >= 0) addGlyph(s, slot, column++, x, y, c);
+    }
+    if (s.indices.empty()) return;
+    SDL_SetTextureBlendMode(s.font, sdlBlend(d.blend));
+    SDL_RenderGeometry(s.renderer, s.font, s.vertices.data(), int(s.vertices.size()), s.indices.data(), int(s.indices.size()));
+}
+
+// --- assets ---------------------------------------------------------------------------
+
+Image* SdlBackend::loadImage(const std::string& file) {
+    SdlState& s = *st;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    if (!s.renderer || !loadPng(file, w, h, rgba, error)) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) return nullptr;
+    SDL_UpdateTexture(tex, nullptr, rgba.data(), w * 4);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    auto img = std::make_unique<SdlImage>();
+    img->file = file, img->w = w, img->h = h, img->tex = tex;
+    s.images.push_back(std::move(img));
+    return s.images.back().get();
+}
+
+Sound* SdlBackend::loadSound(const std::string& file) {
+    SdlSound* snd = decodeOgg(file);
+    if (snd) st->audio.sounds.emplace_back(snd);
+    return snd;
+}
+
+void SdlBackend::playSound(const Sound* s) { startVoice(st->audio, static_cast<const SdlSound*>(s)); }
+
+void SdlBackend::pauseAudio(bool paused) {
+    if (st->audio.device) SDL_PauseAudioDevice(st->audio.device, paused ? 1 : 0);
+}
+
+// --- input ------------------------------------------------------------------------------
+
+bool SdlBackend::keyDown(int vk) { return st->keys.down(vk); }
+int SdlBackend::keyHits(int vk) { return st->keys.take(vk); }
+int SdlBackend::mouseX() { return st->pointerX; }
+bool SdlBackend::mouseDown(int button) { return button >= 0 && button < 8 && st->buttons[button]; }
+bool SdlBackend::quitRequested() { return st->quit; }
+
+void SdlBackend::movePointer(int x, int y) {
+    SdlState& s = *st;
+    s.pointerX = x, s.pointerY = y;
+    if (s.window && !s.relative) SDL_WarpMouseInWindow(s.window, x, y);
+}
+
+void SdlBackend::hidePointer() {
+    SdlState& s = *st;
+    if (!s.videoUp) return;
+    SDL_ShowCursor(SDL_DISABLE);
+    // Relative mode keeps the pointer from leaving the window while the player turns.
+    s.relative = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+}
+
+// --- clock and errors -------------------------------------------------------------------
+
+int32_t SdlBackend::millis() { return int32_t(int64_t(steadyMillis() - st->clockOrigin) + clockStart); }
+
+static bool displayAvailable(const SdlState& s) {
+    if (!environment("TERVANA_NO_MESSAGEBOX").empty()) return false;
+    std::string driver = environment("SDL_VIDEODRIVER");
+    if (driver == "dummy" || driver == "offscreen") return false;
+    return s.videoUp || !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty();
+}
+
+void SdlBackend::showError(const std::string& title, const std::string& message) {
+    SdlState& s = *st;
+    if (!displayAvailable(s)) return;
+    if (s.relative) SDL_SetRelativeMouseMode(SDL_FALSE), s.relative = false;  // let the user reach the box
+    if (s.videoUp) SDL_ShowCursor(SDL_ENABLE);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
+}
+
+}  // namespace plat

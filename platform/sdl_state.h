@@ -1,0 +1,71 @@
+// Inside the SDL backend: the state its drawing, input and audio files share. Included
+// only by platform/sdl_*.cpp.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "sdl_backend.h"
+
+namespace plat {
+
+struct SdlImage : Image {
+    SDL_Texture* tex = nullptr;
+};
+
+// One play of a sound: where the mixer stands in its samples.
+struct Voice {
+    const SdlSound* sound = nullptr;
+    size_t pos = 0;
+};
+
+// The audio device and what it plays. `voices` is shared with SDL's audio thread and
+// touched only while the device is locked.
+struct SdlAudio {
+    SDL_AudioDeviceID device = 0;  // 0: no device, plays are silent
+    std::vector<Voice> voices;
+    std::vector<int32_t> mix;  // the callback's 32-bit accumulator
+    std::vector<std::unique_ptr<SdlSound>> sounds;
+};
+
+void openAudio(SdlAudio& audio);  // after SDL_INIT_AUDIO; leaves device 0 when none opens
+void closeAudio(SdlAudio& audio);
+SdlSound* decodeOgg(const std::string& file);  // null when missing or undecodable
+void startVoice(SdlAudio& audio, const SdlSound* s);
+
+// The current drawing state, kept until changed.
+struct DrawState {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    int blend = BlendAlpha;
+    double rotation = 0, sx = 1, sy = 1;
+};
+
+struct SdlState {
+    bool videoUp = false, audioUp = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    int width = 0, height = 0;
+    bool fullscreen = false, vsync = false;
+    Pacer pacer;
+    DrawState draw;
+    std::vector<std::unique_ptr<SdlImage>> images;
+
+    // Text: one atlas of every glyph; `glyphSlot` maps a code point below 256 to its
+    // place in the atlas, or -1 for a character that is not drawn.
+    SDL_Texture* font = nullptr;
+    int glyphSlot[256] = {};
+    std::vector<SDL_Vertex> vertices;  // scratch for one text's quads
+    std::vector<int> indices;
+
+    KeyCounter keys;
+    bool buttons[8] = {};
+    int pointerX = 0, pointerY = 0;
+    bool relative = false, quit = false;
+
+    uint64_t clockOrigin = 0;  // steady clock, ms, at construction
+    SdlAudio audio;
+};
+
+}  // namespace plat
