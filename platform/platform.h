@@ -160,6 +160,8 @@ std::string currentDirectory();
 // transparent, as the game's images expect.
 bool loadPng(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error);
 bool savePng(const std::string& file, int w, int h, const uint8_t* rgba, std::string& error);
+// Writes 8-bit RGB without an alpha channel (for tests and tools that need such files).
+bool savePngRgb(const std::string& file, int w, int h, const uint8_t* rgb, std::string& error);
 
 // --- helpers shared by the backends, kept here so they can be tested alone -------------
 // Frame pacing of a window: frame times 1000 div rate apart, the remainder spread so that

@@ -32,18 +32,26 @@ bool loadPng(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba
     return true;
 }
 
-bool savePng(const std::string& file, int w, int h, const uint8_t* rgba, std::string& error) {
+static bool writePng(const std::string& file, int w, int h, png_uint_32 format, const uint8_t* pixels, std::string& error) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     img.width = png_uint_32(w);
     img.height = png_uint_32(h);
-    img.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&img, file.c_str(), 0, rgba, 0, nullptr)) {
+    img.format = format;
+    if (!png_image_write_to_file(&img, file.c_str(), 0, pixels, 0, nullptr)) {
         error = "cannot write image \"" + file + "\": " + img.message;
         return false;
     }
     return true;
+}
+
+bool savePng(const std::string& file, int w, int h, const uint8_t* rgba, std::string& error) {
+    return writePng(file, w, h, PNG_FORMAT_RGBA, rgba, error);
+}
+
+bool savePngRgb(const std::string& file, int w, int h, const uint8_t* rgb, std::string& error) {
+    return writePng(file, w, h, PNG_FORMAT_RGB, rgb, error);
 }
 
 }  // namespace plat

@@ -1,0 +1,219 @@
+// The backend-independent platform helpers: text to integer, line reading, frame pacing,
+// dice, key counting and file writing.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct TextCase {
+    std::string text;
+    int32_t value;
+};
+
+TEST(TextToInt, ReadsSignBaseAndStopsAtTheFirstNonDigit) {
+    const TextCase cases[] = {
+        {"", 0},          {"800", 800},      {"  800", 800},   {"\t800", 800},    {"800px", 800},
+        {"80 0", 80},     {"$400", 1024},    {"$ff", 255},     {"$FF", 255},      {"$1g", 1},
+        {"%1010", 10},    {"%102", 2},       {"-12", -12},     {"+7", 7},         {"-$10", -16},
+        {"  -%11", -3},   {"abc", 0},        {"$", 0},         {"%", 0},          {"-", 0},
+        {"- 5", 0},       {"$-5", 0},        {"1e3", 1},       {"0800", 800},     {"2147483647", INT32_MAX},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(plat::textToInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(LineReader, EndsLinesAtLineFeedsZeroBytesAndTheEnd) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;  // read in order; the last ones run past the end
+    };
+    const Case cases[] = {
+        {"1024\n768\n0\n60\n", {"1024", "768", "0", "60", ""}},
+        {"1024\r\n768\r\n0\r\n60\r\n", {"1024", "768", "0", "60", ""}},
+        {"1024\n768\n0", {"1024", "768", "0", "", ""}},      // short file: the rest read empty
+        {"80\0junk\n60\n"s, {"80", "60", ""}},                 // a zero byte ends its line
+        {"\n\n5", {"", "", "5", ""}},
+        {"a\rb\r\n", {"ab", ""}},                               // lone carriage returns dropped
+        {"", {"", ""}},
+    };
+    for (const Case& c : cases) {
+        plat::LineReader r;
+        r.openText(c.text);
+        for (const std::string& want : c.lines) EXPECT_EQ(r.readLine(), want) << testing::PrintToString(c.text);
+    }
+}
+
+TEST(LineReader, OpenFailsForAMissingFile) {
+    plat::LineReader r;
+    EXPECT_FALSE(r.open("/nonexistent-tervana-dir/config.txt"));
+    EXPECT_EQ(r.readLine(), "");
+}
+
+// Runs `frames` presents that take no time themselves; returns the waits.
+std::vector<int64_t> pace(plat::Pacer& p, int64_t& now, int frames) {
+    std::vector<int64_t> waits;
+    for (int i = 0; i < frames; ++i) {
+        int64_t w = p.wait(now);
+        waits.push_back(w);
+        now += w;
+    }
+    return waits;
+}
+
+TEST(Pacer, SixtyFramesFillEachSecondWithSixteenAndSeventeenMs) {
+    plat::Pacer p;
+    int64_t now = 5000;
+    p.start(60, now);
+    for (int second = 0; second < 3; ++second) {
+        std::vector<int64_t> waits = pace(p, now, 60);
+        int64_t sum = 0;
+        for (int64_t w : waits) {
+            EXPECT_TRUE(w == 16 || w == 17) << w;
+            sum += w;
+        }
+        EXPECT_EQ(sum, 1000);
+        EXPECT_EQ(now, 5000 + 1000 * (second + 1));
+    }
+}
+
+TEST(Pacer, SpreadsTheRemainderForOtherRates) {
+    for (int rate : {1, 7, 30, 75, 144, 999, 1000}) {
+        plat::Pacer p;
+        int64_t now = 0;
+        p.start(rate, now);
+        pace(p, now, rate * 2);
+        EXPECT_EQ(now, 2000) << rate;
+    }
+}
+
+TEST(Pacer, ALateFrameDoesNotWaitAndRestartsTheSchedule) {
+    plat::Pacer p;
+    int64_t now = 1000;
+    p.start(60, now);
+    pace(p, now, 10);
+    now += 40;                 // the frame took far longer than its slot
+    EXPECT_EQ(p.wait(now), 0);
+    int64_t late = now;
+    EXPECT_EQ(p.wait(now), 16);  // one frame after the late one, not catching up
+    now += 16;
+    std::vector<int64_t> rest = pace(p, now, 59);
+    EXPECT_EQ(now, late + 1000);
+    now += 5;  // some work inside the frame shortens the wait
+    EXPECT_EQ(p.wait(now), 16 - 5);
+}
+
+TEST(Pacer, RateZeroNeverWaits) {
+    plat::Pacer p;
+    int64_t now = 0;
+    p.start(0, now);
+    for (int64_t w : pace(p, now, 100)) EXPECT_EQ(w, 0);
+}
+
+TEST(Dice, RndStaysInsideBoundsGivenInEitherOrder) {
+    plat::seed(1);
+    std::set<int> seen;
+    for (int i = 0; i < 3000; ++i) {
+        int a = plat::rnd(5, -3), b = plat::rnd(-3, 5);
+        ASSERT_TRUE(a >= -3 && a <= 5 && b >= -3 && b <= 5) << a << ' ' << b;
+        seen.insert(a);
+    }
+    EXPECT_EQ(seen.size(), 9u);
+    EXPECT_EQ(plat::rnd(4, 4), 4);
+    plat::rnd(INT_MAX, INT_MIN);  // the span of every int must not overflow
+}
+
+TEST(Dice, RndIsUniformIsh) {
+    plat::seed(7);
+    int counts[6] = {};
+    for (int i = 0; i < 60000; ++i) ++counts[plat::rnd(1, 6) - 1];
+    for (int c : counts) EXPECT_NEAR(c, 10000, 500);
+}
+
+TEST(Dice, SeedRepeatsTheSequence) {
+    plat::seed(42);
+    int first[5];
+    for (int& v : first) v = plat::rnd(0, 1000000);
+    plat::seed(42);
+    for (int v : first) EXPECT_EQ(plat::rnd(0, 1000000), v);
+}
+
+TEST(Dice, RndRealIsHalfOpen) {
+    plat::seed(3);
+    double lowest = 10, highest = -10;
+    for (int i = 0; i < 20000; ++i) {
+        double r = plat::rndReal(2.0, -1.0);
+        ASSERT_GE(r, -1.0);
+        ASSERT_LT(r, 2.0);
+        lowest = std::min(lowest, r), highest = std::max(highest, r);
+    }
+    EXPECT_LT(lowest, -0.99);
+    EXPECT_GT(highest, 1.99);
+    // A range one step wide: rounding must never hand out the upper bound.
+    double b = std::nextafter(1.0, 2.0);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(plat::rndReal(1.0, b), 1.0);
+    EXPECT_EQ(plat::rndReal(3.0, 3.0), 3.0);
+}
+
+TEST(KeyCounter, CountsPressesSinceTheLastQueryButNotRepeats) {
+    plat::KeyCounter k;
+    k.press(27, false);
+    k.press(27, true);  // auto-repeat while held
+    k.press(27, true);
+    EXPECT_TRUE(k.down(27));
+    k.release(27);
+    EXPECT_FALSE(k.down(27));
+    k.press(27, false);
+    k.release(27);
+    EXPECT_EQ(k.take(27), 2);
+    EXPECT_EQ(k.take(27), 0);  // the query reset it
+    k.press(65, false);
+    EXPECT_EQ(k.take(32), 0);  // other keys untouched
+    EXPECT_EQ(k.take(65), 1);
+    EXPECT_TRUE(k.down(65));   // taking hits does not release
+    for (int vk : {-1, 256, 1000}) {
+        k.press(vk, false);
+        EXPECT_FALSE(k.down(vk));
+        EXPECT_EQ(k.take(vk), 0);
+    }
+}
+
+TEST(FileWriter, ReportsAnUnwritablePathNamingTheFile) {
+    plat::FileWriter w;
+    std::string name = "/nonexistent-tervana-dir/mapall.map";
+    EXPECT_FALSE(w.create(name));
+    EXPECT_NE(w.error.find(name), std::string::npos) << w.error;
+    EXPECT_FALSE(w.writeLine("1"));
+    EXPECT_FALSE(w.close());
+}
+
+TEST(FileWriter, WritesLinesWithCarriageReturnAndLineFeed) {
+    std::string name = testing::TempDir() + "tervana_filewriter.txt";
+    plat::FileWriter w;
+    ASSERT_TRUE(w.create(name)) << w.error;
+    EXPECT_TRUE(w.writeLine("12"));
+    EXPECT_TRUE(w.writeLine(""));
+    EXPECT_TRUE(w.close()) << w.error;
+    std::string back;
+    ASSERT_TRUE(plat::readFile(name, back));
+    EXPECT_EQ(back, "12\r\n\r\n");
+    std::remove(name.c_str());
+}
+
+TEST(FileWriter, FailsWhenTheDiskIsFull) {
+    plat::FileWriter w;
+    if (!w.create("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    std::string line(100000, '7');
+    bool ok = w.writeLine(line) && w.writeLine(line);
+    EXPECT_FALSE(ok && w.close());
+    EXPECT_NE(w.error.find("/dev/full"), std::string::npos) << w.error;
+}
+
+}  // namespace
