@@ -78,17 +78,19 @@ static bool readVorbis(OggVorbis_File& vf, std::vector<int16_t>& pcm) {
     }
 }
 
-// Converts interleaved 16-bit samples of any channel count and rate to the mixer's format.
+// Converts interleaved 16-bit samples of any channel count and rate to the mixer's format
+// in one pass over the whole sound (an audio stream would hold back its resampler's tail).
 static bool convert(const std::vector<int16_t>& in, int channels, int rate, std::vector<int16_t>& out) {
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16LSB, Uint8(channels), rate, AUDIO_S16SYS, mixChannels, SdlSound::mixRate);
-    if (!stream) return false;
-    bool ok = SDL_AudioStreamPut(stream, in.data(), int(in.size() * 2)) == 0 && SDL_AudioStreamFlush(stream) == 0;
-    if (ok) {
-        out.resize(size_t(SDL_AudioStreamAvailable(stream)) / 2);
-        ok = SDL_AudioStreamGet(stream, out.data(), int(out.size() * 2)) == int(out.size() * 2);
-    }
-    SDL_FreeAudioStream(stream);
-    return ok;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16LSB, Uint8(channels), rate, AUDIO_S16SYS, mixChannels, SdlSound::mixRate) < 0) return false;
+    cvt.len = int(in.size() * 2);
+    std::vector<Uint8> work(size_t(cvt.len) * size_t(cvt.len_mult));
+    SDL_memcpy(work.data(), in.data(), size_t(cvt.len));
+    cvt.buf = work.data();
+    if (SDL_ConvertAudio(&cvt) != 0) return false;
+    out.resize(size_t(cvt.len_cvt) / 2);
+    SDL_memcpy(out.data(), work.data(), out.size() * 2);
+    return true;
 }
 
 SdlSound* decodeOgg(const std::string& file) {

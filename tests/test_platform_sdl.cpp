@@ -1,0 +1,495 @@
+// The SDL backend without a display: SDL's dummy video driver (software renderer, whose
+// blending truncates, hence a tolerance of 3 per channel) read back before present, and
+// the disk audio driver capturing the mixer's output sample for sample.
+#include <gtest/gtest.h>
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "platform/sdl_backend.h"
+
+namespace {
+
+constexpr int side = 64;  // every test window is side x side
+constexpr int tolerance = 3;
+
+struct Rgb {
+    int r, g, b;
+};
+constexpr Rgb black{0, 0, 0}, white{255, 255, 255}, red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+
+void headless(const char* audioDriver) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", audioDriver, 1);
+    setenv("TERVANA_NO_MESSAGEBOX", "1", 1);
+}
+
+std::string tempFile(const std::string& name) { return testing::TempDir() + "tervana_sdl_" + name; }
+
+class SdlDraw : public testing::Test {
+  protected:
+    plat::SdlBackend sdl;
+    std::vector<uint8_t> frame;
+
+    void SetUp() override {
+        headless("dummy");
+        std::string error;
+        ASSERT_TRUE(sdl.openGraphics(side, side, 0, 0, error)) << error;
+        sdl.clear();
+    }
+
+    void grab() { ASSERT_TRUE(sdl.readPixels(frame)); }
+
+    Rgb at(int x, int y) const {
+        const uint8_t* p = &frame[size_t((y * side + x) * 4)];
+        return Rgb{p[0], p[1], p[2]};
+    }
+
+    void expectAt(int x, int y, Rgb want) const {
+        Rgb got = at(x, y);
+        EXPECT_TRUE(std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
+            << "at (" << x << ", " << y << "): got " << got.r << ',' << got.g << ',' << got.b << " want " << want.r << ',' << want.g << ',' << want.b;
+    }
+
+    // An RGBA image whose pixel (x, y) the function paints, saved and loaded back.
+    plat::Image* image(const std::string& name, int w, int h, const std::function<uint32_t(int, int)>& rgbaAt) {
+        std::vector<uint8_t> px;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 3; k >= 0; --k) px.push_back(uint8_t(rgbaAt(x, y) >> (8 * k)));
+        std::string file = tempFile(name + ".png"), error;
+        EXPECT_TRUE(plat::savePng(file, w, h, px.data(), error)) << error;
+        return sdl.loadImage(file);
+    }
+
+    plat::Image* plain(const std::string& name, int w, int h, uint32_t rgba) {
+        return image(name, w, h, [rgba](int, int) { return rgba; });
+    }
+
+    void fillScreen(int r, int g, int b) {
+        sdl.setBlend(plat::BlendSolid);
+        sdl.setColor(r, g, b);
+        sdl.drawRect(0, 0, side, side);
+        sdl.setBlend(plat::BlendAlpha);
+        sdl.setColor(255, 255, 255);
+    }
+
+    // What `draw` leaves on a cleared screen.
+    std::vector<uint8_t> drawn(const std::function<void()>& draw) {
+        sdl.clear();
+        draw();
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(sdl.readPixels(px));
+        return px;
+    }
+};
+
+TEST_F(SdlDraw, AlphaBlendsOverTheScreen) {
+    fillScreen(255, 0, 0);
+    sdl.setColor(0, 0, 255);
+    sdl.setAlpha(0.5);
+    sdl.drawRect(0, 0, 32, 64);
+    sdl.setColor(255, 255, 255);
+    sdl.drawImage(plain("white", 16, 16, 0xFFFFFFFF), 48, 32);
+    grab();
+    expectAt(10, 10, {128, 0, 128});
+    expectAt(48, 32, {255, 128, 128});
+    expectAt(60, 60, red);
+}
+
+TEST_F(SdlDraw, LightAddsSourceTimesAlpha) {
+    fillScreen(100, 50, 20);
+    sdl.setBlend(plat::BlendLight);
+    sdl.setColor(200, 100, 250);
+    sdl.setAlpha(0.5);
+    sdl.drawImage(plain("white", 16, 16, 0xFFFFFFFF), 32, 32);
+    sdl.setColor(255, 255, 255);
+    sdl.setAlpha(1);
+    sdl.drawRect(0, 0, 8, 8);  // saturates instead of wrapping
+    grab();
+    expectAt(32, 32, {200, 100, 145});
+    expectAt(4, 4, white);
+    expectAt(60, 60, {100, 50, 20});
+}
+
+TEST_F(SdlDraw, ShadeMultipliesAndSolidReplaces) {
+    fillScreen(200, 100, 40);
+    sdl.setBlend(plat::BlendShade);
+    sdl.drawImage(plain("grey", 16, 16, 0x808080FF), 16, 16);
+    sdl.setBlend(plat::BlendSolid);
+    sdl.setColor(10, 20, 30);
+    sdl.setAlpha(0.25);
+    sdl.drawRect(40, 40, 10, 10);
+    grab();
+    expectAt(16, 16, {100, 50, 20});
+    expectAt(45, 45, {10, 20, 30});
+}
+
+TEST_F(SdlDraw, ColourTintsAndClamps) {
+    plat::Image* img = plain("white", 8, 8, 0xFFFFFFFF);
+    sdl.setColor(300, -5, 128);  // clamped to 255, 0, 128
+    sdl.drawImage(img, 8, 8);
+    sdl.setColor(255, 128, 0);
+    sdl.setAlpha(7.5);  // clamped to 1: fully opaque
+    sdl.drawImage(img, 24, 8);
+    sdl.setAlpha(-2);  // clamped to 0: leaves the screen as it was
+    sdl.drawImage(img, 40, 8);
+    grab();
+    expectAt(8, 8, {255, 0, 128});
+    expectAt(24, 8, {255, 128, 0});
+    expectAt(40, 8, black);
+}
+
+// Red left half, green right half: shows which way a turn or a mirror went.
+uint32_t redGreen(int x, int) { return x < 10 ? 0xFF0000FF : 0x00FF00FF; }
+
+TEST_F(SdlDraw, ImagesTurnClockwiseAboutTheirCentre) {
+    plat::Image* img = image("redgreen", 20, 10, redGreen);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->w, 20);
+    EXPECT_EQ(img->h, 10);
+    sdl.setRotation(90);
+    sdl.drawImage(img, 32, 32);  // now 10 wide, 20 high: x 27..37, y 22..42
+    grab();
+    expectAt(32, 25, red);  // the left end went up
+    expectAt(32, 39, green);
+    expectAt(24, 32, black);
+    expectAt(40, 32, black);
+    expectAt(32, 19, black);
+    expectAt(32, 45, black);
+}
+
+TEST_F(SdlDraw, ImagesScaleAboutTheirCentreAndMirrorWhenNegative) {
+    plat::Image* img = image("redgreen", 20, 10, redGreen);
+    sdl.setScale(2, 0.5);
+    sdl.drawImage(img, 32, 16);  // 40 x 5: x 12..52, y 13.5..18.5
+    sdl.setScale(-1, 1);
+    sdl.drawImage(img, 32, 48);  // mirrored: green on the left
+    grab();
+    expectAt(14, 16, red);
+    expectAt(50, 16, green);
+    expectAt(9, 16, black);
+    expectAt(32, 11, black);
+    expectAt(32, 20, black);
+    expectAt(26, 48, green);
+    expectAt(38, 48, red);
+}
+
+TEST_F(SdlDraw, NullImagesDrawNothingAndTurnedOrScaledEdgesStillDraw) {
+    sdl.drawImage(nullptr, 32, 32);
+    plat::Image* img = plain("white", 32, 32, 0xFFFFFFFF);
+    sdl.setRotation(45);
+    sdl.drawImage(img, -17, 32);  // upright it would end at x = -1, turned its corner reaches 5.6
+    sdl.setRotation(0);
+    sdl.setScale(2, 0.25);
+    sdl.drawImage(img, 92, 8);  // 32 wide it would miss, 64 wide it reaches x = 60
+    grab();
+    EXPECT_GT(at(2, 32).r, 100);
+    EXPECT_GT(at(62, 8).r, 100);
+    for (int y = 0; y < side; ++y)
+        for (int x = 4; x < 60; ++x) ASSERT_EQ(at(x, y).r, 0) << x << ',' << y;
+}
+
+TEST_F(SdlDraw, RectanglesTurnAndScaleAboutTheirCorner) {
+    sdl.setColor(255, 255, 255);
+    sdl.setRotation(90);
+    sdl.drawRect(20, 4, 20, 4);  // turned down: x 16..20, y 4..24
+    sdl.setRotation(0);
+    sdl.setScale(2, 3);
+    sdl.drawRect(30, 30, 10, 5);  // x 30..50, y 30..45
+    sdl.setScale(1, 1);
+    sdl.drawRect(2, 40, 0, 10);   // no width: nothing
+    sdl.drawRect(2, 40, 10, -1);  // negative height: nothing
+    grab();
+    expectAt(18, 20, white);
+    expectAt(30, 6, black);
+    expectAt(22, 6, black);
+    expectAt(48, 43, white);
+    expectAt(52, 43, black);
+    expectAt(48, 47, black);
+    expectAt(5, 45, black);
+}
+
+TEST_F(SdlDraw, LinesUseTheColourAndAlpha) {
+    fillScreen(0, 0, 255);
+    sdl.setColor(255, 0, 0);
+    sdl.setAlpha(0.5);
+    sdl.drawLine(0, 10, 63, 10);
+    grab();
+    expectAt(30, 10, {128, 0, 128});
+    expectAt(30, 12, blue);
+}
+
+TEST_F(SdlDraw, BlackIsTransparentOnlyInImagesWithoutAlpha) {
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 16 * 16; ++i) {
+        bool left = i % 16 < 8;  // left half pure black, right half white
+        for (int k = 0; k < 3; ++k) rgb.push_back(left ? 0 : 255);
+    }
+    std::string rgbFile = tempFile("rgb.png"), error;
+    ASSERT_TRUE(plat::savePngRgb(rgbFile, 16, 16, rgb.data(), error)) << error;
+    plat::Image* noAlpha = sdl.loadImage(rgbFile);
+    ASSERT_NE(noAlpha, nullptr);
+    plat::Image* withAlpha = plain("opaqueblack", 16, 16, 0x000000FF);
+    fillScreen(255, 0, 0);
+    sdl.drawImage(noAlpha, 16, 16);
+    sdl.drawImage(withAlpha, 48, 16);
+    grab();
+    expectAt(10, 16, red);  // the black half let the red through
+    expectAt(22, 16, white);
+    expectAt(48, 16, black);
+}
+
+TEST_F(SdlDraw, MissingOrBrokenImagesLoadAsNull) {
+    EXPECT_EQ(sdl.loadImage(tempFile("absent.png")), nullptr);
+    std::string junk = tempFile("junk.png");
+    plat::FileWriter w;
+    ASSERT_TRUE(w.create(junk));
+    w.writeLine("not a picture");
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(sdl.loadImage(junk), nullptr);
+}
+
+TEST_F(SdlDraw, TextAdvancesEightPixelsAndSkipsOtherCharacters) {
+    sdl.setColor(255, 255, 255);
+    auto ab = drawn([&] { sdl.drawText("AB", 0, 0); });
+    auto apart = drawn([&] {
+        sdl.drawText("A", 0, 0);
+        sdl.drawText("B", 8, 0);
+    });
+    auto accented = drawn([&] { sdl.drawText("A\u00e9B\u20ac\x01", 0, 0); });  // é, € and a control code
+    EXPECT_EQ(ab, apart);
+    EXPECT_EQ(ab, accented);
+    frame = ab;
+    int lit = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            bool on = at(x, y).r > 0;
+            lit += on;
+            if (on) {
+                EXPECT_TRUE(x < 16 && y < 16) << x << ',' << y;  // inside two 8 x 16 cells
+            }
+        }
+    EXPECT_GT(lit, 20);
+}
+
+TEST_F(SdlDraw, TextDrawsTheGermanLetters) {
+    sdl.setColor(255, 255, 255);
+    auto plainA = drawn([&] { sdl.drawText("a", 0, 0); });
+    auto blank = drawn([] {});
+    for (const char* letter : {"\u00e4", "\u00f6", "\u00fc", "\u00df", "\u00c4", "\u00d6", "\u00dc"}) {
+        auto px = drawn([&] { sdl.drawText(letter, 0, 0); });
+        EXPECT_NE(px, blank) << letter;
+        EXPECT_NE(px, plainA) << letter;
+    }
+    auto umlauts = drawn([&] { sdl.drawText("f\u00fcr", 0, 0); });  // three cells wide
+    frame = umlauts;
+    bool third = false;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 16; x < 24; ++x) third |= at(x, y).r > 0;
+    EXPECT_TRUE(third);
+}
+
+TEST_F(SdlDraw, TextTurnsAndScalesAboutItsCorner) {
+    sdl.setColor(255, 255, 255);
+    auto once = drawn([&] { sdl.drawText("K", 0, 0); });
+    sdl.setScale(2, 2);
+    auto twice = drawn([&] { sdl.drawText("K", 0, 0); });
+    sdl.setScale(1, 1);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(twice[size_t((y * side + x) * 4)], once[size_t((y / 2 * side + x / 2) * 4)]) << x << ',' << y;
+    sdl.setRotation(90);
+    frame = drawn([&] { sdl.drawText("K", 32, 8); });  // the cell now spans x 16..32, y 8..16
+    int lit = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (at(x, y).r > 0) {
+                ++lit;
+                EXPECT_TRUE(x >= 15 && x < 33 && y >= 7 && y < 17) << x << ',' << y;
+            }
+    EXPECT_GT(lit, 10);
+}
+
+TEST(SdlOpen, RefusesBadSizesAndMissingDisplaysWithAReason) {
+    headless("dummy");
+    for (auto [w, h] : {std::pair{0, 480}, {640, -1}, {20000, 480}, {640, 100000}}) {
+        plat::SdlBackend sdl;
+        std::string error;
+        EXPECT_FALSE(sdl.openGraphics(w, h, 0, 60, error));
+        EXPECT_NE(error.find("window"), std::string::npos) << error;
+        sdl.closeGraphics();
+    }
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    plat::SdlBackend sdl;
+    std::string error;
+    EXPECT_FALSE(sdl.openGraphics(640, 480, 0, 60, error));
+    EXPECT_NE(error.find("display"), std::string::npos) << error;
+    sdl.showError("Tervana", "must not block");
+    sdl.present();
+    sdl.clear();
+    sdl.drawText("nothing open", 0, 0);
+    EXPECT_EQ(sdl.loadImage("anything.png"), nullptr);
+    sdl.closeGraphics();
+    sdl.closeGraphics();
+}
+
+TEST(SdlOpen, WindowHasTheClientSizeAndCloseIsRepeatable) {
+    headless("dummy");
+    plat::SdlBackend sdl;
+    std::string error;
+    ASSERT_TRUE(sdl.openGraphics(100, 30, 0, 0, error)) << error;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(sdl.readPixels(px));
+    EXPECT_EQ(px.size(), 100u * 30u * 4u);
+    sdl.present();
+    EXPECT_FALSE(sdl.quitRequested());
+    EXPECT_EQ(sdl.keyHits(plat::KeyEscape), 0);
+    sdl.closeGraphics();
+    sdl.closeGraphics();
+    EXPECT_FALSE(sdl.readPixels(px));
+}
+
+TEST(SdlClock, StartsAtTheClockStartAndRunsForward) {
+    plat::SdlBackend sdl;
+    int32_t first = sdl.millis();
+    EXPECT_GE(first, plat::clockStart);
+    EXPECT_LT(first, plat::clockStart + 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(sdl.millis() - first, 19);
+}
+
+// --- sound ------------------------------------------------------------------------------
+
+// Writes `frames` frames of a sine tone as an OGG Vorbis file.
+bool writeTone(const std::string& file, int channels, int rate, int frames, double amplitude) {
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.5f) != 0) return false;
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1);
+    plat::FileWriter out;
+    bool ok = out.create(file);
+    ogg_page og;
+    auto writePage = [&] { ok = ok && out.write(og.header, size_t(og.header_len)) && out.write(og.body, size_t(og.body_len)); };
+    ogg_packet id, comments, codes, op;
+    vorbis_analysis_headerout(&vd, &vc, &id, &comments, &codes);
+    ogg_stream_packetin(&os, &id);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codes);
+    while (ogg_stream_flush(&os, &og)) writePage();
+    auto drain = [&] {
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og)) writePage();
+            }
+        }
+    };
+    for (int done = 0; done < frames;) {
+        int n = std::min(1024, frames - done);
+        float** buf = vorbis_analysis_buffer(&vd, n);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < channels; ++c) buf[c][i] = float(amplitude * std::sin((done + i) * 2 * 3.14159265358979 * 440.0 / rate));
+        vorbis_analysis_wrote(&vd, n);
+        done += n;
+        drain();
+    }
+    vorbis_analysis_wrote(&vd, 0);
+    drain();
+    while (ogg_stream_flush(&os, &og)) writePage();
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out.close() && ok;
+}
+
+TEST(SdlSound, DecodesTheWholeFileIntoTheMixFormat) {
+    headless("dummy");
+    plat::SdlBackend sdl;
+    std::string stereo = tempFile("stereo.ogg"), mono = tempFile("mono.ogg");
+    ASSERT_TRUE(writeTone(stereo, 2, 44100, 11025, 0.5));
+    ASSERT_TRUE(writeTone(mono, 1, 22050, 5513, 0.5));
+    auto* s = dynamic_cast<plat::SdlSound*>(sdl.loadSound(stereo));
+    ASSERT_NE(s, nullptr);
+    EXPECT_DOUBLE_EQ(s->seconds, 0.25);
+    EXPECT_EQ(s->samples.size(), 2u * 11025u);
+    int16_t peak = *std::max_element(s->samples.begin(), s->samples.end());
+    EXPECT_NEAR(peak, 16384, 1500);
+    auto* m = dynamic_cast<plat::SdlSound*>(sdl.loadSound(mono));
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(m->seconds, 5513.0 / 22050, 1e-9);
+    EXPECT_NEAR(double(m->samples.size()), 2.0 * 11026, 2.0 * 64);  // resampled to 44100 Hz stereo
+    EXPECT_EQ(sdl.loadSound(tempFile("absent.ogg")), nullptr);
+    EXPECT_EQ(sdl.loadSound(tempFile("junk.png")), nullptr);
+}
+
+TEST(SdlSound, WithoutADeviceSoundsLoadAndPlaySilently) {
+    headless("no-such-audio-driver");
+    plat::SdlBackend sdl;
+    std::string error;
+    ASSERT_TRUE(sdl.openGraphics(side, side, 0, 0, error)) << error;
+    std::string file = tempFile("silent.ogg");
+    ASSERT_TRUE(writeTone(file, 2, 44100, 4410, 0.5));
+    plat::Sound* s = sdl.loadSound(file);
+    ASSERT_NE(s, nullptr);
+    EXPECT_NEAR(s->seconds, 0.1, 1e-9);
+    sdl.playSound(s);
+    sdl.playSound(nullptr);
+    sdl.closeGraphics();
+}
+
+TEST(SdlSound, OverlappingPlaysAreSummedAndClamped) {
+    std::string capture = tempFile("capture.raw");
+    std::remove(capture.c_str());
+    headless("disk");
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    std::string loud = tempFile("loud.ogg");
+    ASSERT_TRUE(writeTone(loud, 2, 44100, 4410, 0.9));
+    std::vector<int16_t> want;
+    {
+        plat::SdlBackend sdl;
+        std::string error;
+        ASSERT_TRUE(sdl.openGraphics(side, side, 0, 0, error)) << error;
+        auto* s = dynamic_cast<plat::SdlSound*>(sdl.loadSound(loud));
+        ASSERT_NE(s, nullptr);
+        for (int16_t v : s->samples) want.push_back(int16_t(std::clamp(2 * int(v), -32768, 32767)));
+        sdl.pauseAudio(true);  // both plays start on the same sample
+        sdl.playSound(s);
+        sdl.playSound(s);
+        sdl.pauseAudio(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sdl.closeGraphics();
+    }
+    std::string raw;
+    ASSERT_TRUE(plat::readFile(capture, raw));
+    std::vector<int16_t> got(raw.size() / 2);
+    std::memcpy(got.data(), raw.data(), got.size() * 2);
+    auto firstSound = [](const std::vector<int16_t>& v) { return std::find_if(v.begin(), v.end(), [](int16_t x) { return x != 0; }) - v.begin(); };
+    long start = firstSound(got) - firstSound(want);
+    ASSERT_GE(start, 0);
+    ASSERT_LE(size_t(start) + want.size(), got.size()) << "the capture ended before the sound";
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin() + start));
+    EXPECT_EQ(*std::max_element(got.begin(), got.end()), 32767);  // clipped, not wrapped
+    EXPECT_EQ(*std::min_element(got.begin(), got.end()), -32768);
+    EXPECT_TRUE(std::all_of(got.begin() + start + long(want.size()), got.end(), [](int16_t x) { return x == 0; }));
+    std::remove(capture.c_str());
+}
+
+}  // namespace
