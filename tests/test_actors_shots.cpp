@@ -1,0 +1,349 @@
+// Shots: firing gates, ammunition, the ownerless request, flight by kind, hits, expiry and the
+// owner's lifetime.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <tuple>
+
+#include "test_actors.h"
+
+using plat::Call;
+
+struct Shots_ : ActorsFixture {
+    // A shot of `kind` flying from (x, y) in direction s, launched now by `owner`.
+    static std::shared_ptr<tshot> launch(const FigurRef& owner, int kind, float x, float y, float s) {
+        owner->weapons[size_t(owner->weapon)] = std::max(owner->weapons[size_t(owner->weapon)], 1000);
+        owner->Time = 0;
+        std::shared_ptr<tshot> shot;
+        while (!(shot = tshot::neu(int(x), int(y), 0, kind, owner))) {}  // kind 4 fires by chance
+        shot->x = x, shot->y = y, shot->s = s;
+        return shot;
+    }
+    static std::vector<Tblood> decals() { return BloodDecals; }
+    static bool sameDecals(const std::vector<Tblood>& a, const std::vector<Tblood>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Tblood& p, const Tblood& q) {
+            return std::tie(p.X, p.Y, p.R, p.s) == std::tie(q.X, q.Y, q.R, q.s);
+        });
+    }
+};
+
+// --- firing -------------------------------------------------------------------------------------
+
+TEST_F(Shots_, KindsZeroToThreeWaitForTheirInterval) {
+    struct Case {
+        int kind, since;
+        bool fires;
+    } cases[] = {{0, 50, false}, {0, 51, true},   {1, 150, false},  {1, 151, true},
+                 {2, 500, false}, {2, 501, true}, {3, 2000, false}, {3, 2001, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " after " + std::to_string(c.since) + " ms");
+        resetActors();
+        rec.clearLog();
+        FigurRef owner = makeEnemy(100, 100, 0, c.kind);
+        owner->Time = rec.clock - c.since;
+        auto shot = tshot::neu(100, 100, 0, c.kind, owner);
+        EXPECT_EQ(shot != nullptr, c.fires);
+        EXPECT_EQ(Shots.size(), c.fires ? 1u : 0u);
+        EXPECT_EQ(owner->Time, c.fires ? rec.clock : rec.clock - c.since);
+        EXPECT_EQ(owner->weapons[size_t(c.kind)], c.fires ? 99999 : 100000);
+        EXPECT_EQ(plays("s" + std::to_string(c.kind + 1) + ".ogg"), c.fires ? 1 : 0);
+        if (!c.fires) continue;
+        EXPECT_EQ(shot->f, owner);
+        EXPECT_EQ(shot->art, c.kind);
+        EXPECT_EQ(shot->g, c.kind);
+        EXPECT_EQ(shot->t, rec.clock);
+        const int damage[] = {3, 6, 9, 1};
+        EXPECT_EQ(shot->hp, damage[c.kind]);
+    }
+}
+
+TEST_F(Shots_, KindFourFiresOneRequestInSixteenWithAFireImageThenARotation) {
+    FigurRef owner = makeEnemy(100, 100, 0, 4);
+    const int requests = 16000;
+    std::vector<std::pair<int, int>> fired;
+    plat::seed(3);
+    for (int n = 0; n < requests; ++n)
+        if (auto s = tshot::neu(100, 100, 0, 4, owner)) fired.emplace_back(s->g, s->r);
+    std::vector<std::pair<int, int>> expected;
+    plat::seed(3);
+    for (int n = 0; n < requests; ++n)
+        if (plat::rnd(0, 15) == 1) {
+            int g = 4 + plat::rnd(0, 7);
+            expected.emplace_back(g, plat::rnd(1, 360));
+        }
+    EXPECT_EQ(fired, expected);
+    EXPECT_GT(fired.size(), 880u);
+    EXPECT_LT(fired.size(), 1120u);
+    std::set<int> images;
+    for (auto [g, r] : fired) images.insert(g);
+    EXPECT_EQ(images, (std::set<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(owner->Time, 0);  // the chance gate leaves Time alone
+    EXPECT_EQ(owner->weapons[4], 100000 - int(fired.size()));
+    EXPECT_EQ(Shots.items[0]->hp, 12);
+}
+
+TEST_F(Shots_, AmmunitionCountsDownToMinusOneAndTimeIsRenewedEvenWhenItStops) {
+    FigurRef owner = makeEnemy(100, 100, 0, 0);
+    owner->weapons[0] = 0;
+    EXPECT_TRUE(tshot::neu(100, 100, 0, 0, owner));
+    EXPECT_EQ(owner->weapons[0], -1);
+    rec.clock += 100;
+    EXPECT_FALSE(tshot::neu(100, 100, 0, 0, owner));
+    EXPECT_EQ(owner->Time, rec.clock);
+    EXPECT_EQ(owner->weapons[0], -1);
+    EXPECT_EQ(Shots.size(), 1u);
+    EXPECT_EQ(plays("s1.ogg"), 1);
+}
+
+TEST_F(Shots_, TheSelectedWeaponPaysAndSoundsWhateverKindIsAsked) {
+    FigurRef owner = makeEnemy(100, 100, 0, 2);
+    owner->weapons = {0, 0, 5, 0, 0};
+    auto shot = tshot::neu(100, 100, 0, 0, owner);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->art, 0);
+    EXPECT_EQ(owner->weapons, (std::array<int32_t, 5>{0, 0, 4, 0, 0}));
+    EXPECT_EQ(plays("s3.ogg"), 1);
+    for (int kind : {5, -1}) {  // unknown kinds never fire and leave Time alone
+        owner->Time = 0;
+        EXPECT_FALSE(tshot::neu(100, 100, 0, kind, owner));
+        EXPECT_EQ(owner->Time, 0);
+        EXPECT_EQ(owner->weapons[2], 4);
+    }
+}
+
+TEST_F(Shots_, TheEnterRequestIsThePlayersOwnAndNeverHitsThePlayer) {
+    makePlayer(2000, 2000);
+    Player->weapon = 3;
+    Player->weapons = {1000, -1, -1, 7, -1};
+    Player->Time = rec.clock - 100;
+    auto shot = tshot::neu(2000, 2000, -Player->Side, 0, nullptr);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->f, Player);
+    EXPECT_EQ(shot->art, 0);
+    EXPECT_EQ(Player->Time, rec.clock);
+    EXPECT_EQ(Player->weapons, (std::array<int32_t, 5>{1000, -1, -1, 6, -1}));
+    EXPECT_EQ(plays("s4.ogg"), 1);
+    EXPECT_FALSE(tshot::neu(2000, 2000, 0, 0, nullptr));  // the player's gate is shut for 50 ms
+    tshot::all();
+    EXPECT_EQ(Player->HP, 1000);
+    EXPECT_EQ(Shots.size(), 1u);
+}
+
+// --- flight ---------------------------------------------------------------------------------------
+
+TEST_F(Shots_, KindZeroFliesStraightUpForSideZeroWithAWholeDegreeSpread) {
+    FigurRef owner = makeEnemy(2000, 2000, 0, 0);
+    std::set<int> spreads;
+    for (int n = 0; n < 300; ++n) {
+        resetActors();
+        owner->Time = 0;
+        auto shot = tshot::neu(2000, 2000, -owner->Side, 0, owner);
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->r, 180);
+        float spread = shot->s - 180;
+        ASSERT_EQ(spread, std::trunc(spread));
+        spreads.insert(int(spread));
+        tshot::all();
+        EXPECT_NEAR(std::hypot(shot->x - 2000, shot->y - 2000), 8, 1e-3);
+        EXPECT_LT(shot->y, 2000 - 7.9);
+        EXPECT_EQ(rec.rotation, -180);  // drawn rotated by -r
+    }
+    EXPECT_EQ(spreads, (std::set<int>{-5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(Shots_, EachKindFliesItsWay) {
+    struct Case {
+        const char* name;
+        int kind, age;
+        float turn;  // change of s in the step
+        double distance;
+    } cases[] = {
+        {"kind 1, three pixels", 1, 0, 0, 3},
+        {"kind 2 at 100 ms turns one degree", 2, 100, -1, 7},
+        {"kind 2 at 1000 ms turns ten degrees", 2, 1000, -10, 7},
+        {"kind 3, three pixels", 3, 500, 0, 3},
+        {"kind 4 at launch, five pixels", 4, 0, 0, 5},
+        {"kind 4 at 1999 ms, almost ten", 4, 1999, 0, 9.9975},
+    };
+    FigurRef owner = makeEnemy(0, 0, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetActors();
+        auto shot = launch(owner, c.kind, 5000, 5000, 30);
+        shot->t = rec.clock - c.age;
+        shot->update();
+        if (c.kind == 4) {
+            EXPECT_NEAR(shot->s, 30, 2);  // the wobble
+        } else {
+            EXPECT_FLOAT_EQ(shot->s, 30 + c.turn);
+        }
+        EXPECT_NEAR(std::hypot(shot->x - 5000, shot->y - 5000), c.distance, 1e-3);
+        EXPECT_NEAR(shot->x - 5000, c.distance * plat::sinDeg(shot->s), 1e-3);
+        EXPECT_NEAR(shot->y - 5000, c.distance * plat::cosDeg(shot->s), 1e-3);
+    }
+}
+
+TEST_F(Shots_, KindThreeFragmentsJoinTheWalkAndAreReachedInIt) {
+    FigurRef owner = makeEnemy(0, 0, 0, 3);
+    auto shot = launch(owner, 3, 5000.5f, 5000.5f, 0);
+    owner->Time = rec.clock - 51;
+    int ammo = owner->weapons[3];
+    rec.clearLog();
+    tshot::all();
+    ASSERT_EQ(Shots.size(), 2u);
+    auto fragment = Shots.items[1];
+    EXPECT_EQ(fragment->art, 0);
+    EXPECT_EQ(fragment->f, owner);
+    EXPECT_NEAR(std::hypot(fragment->x - 5000, fragment->y - 5003), 8, 1e-3);  // moved once, from trunc of (5000.5, 5003.5)
+    EXPECT_EQ(images("letzter.png").size(), 1u);
+    EXPECT_EQ(images("shoot.png").size(), 1u);
+    EXPECT_EQ(owner->weapons[3], ammo - 1);  // the fragment paid with the selected weapon
+    EXPECT_EQ(owner->Time, rec.clock);
+    EXPECT_EQ(plays("s4.ogg"), 1);
+    tshot::all();  // within 50 ms of the last fragment: none this time
+    EXPECT_EQ(Shots.size(), 2u);
+}
+
+// --- hits -----------------------------------------------------------------------------------------
+
+TEST_F(Shots_, HitsReachUnderThirtyTwoPixelsAndSpareTheOwner) {
+    FigurRef owner = makeEnemy(1000, 1000, 0, 1);
+    struct Target {
+        float x, y;
+        bool hit;
+    } targets[] = {{1032, 1000, false}, {968, 1000, false}, {1000, 1031.9f, true}, {1018, 1026, true}, {1020, 1025, false}, {1000, 1000, true}};
+    std::vector<FigurRef> figures;
+    for (const Target& t : targets) figures.push_back(makeEnemy(int(t.x), 0, 0)), figures.back()->X = t.x, figures.back()->Y = t.y;
+    auto shot = launch(owner, 1, 1000, 997, 0);  // flies 3 pixels down onto (1000, 1000)
+    rec.clearLog();
+    tshot::all();
+    for (size_t i = 0; i < figures.size(); ++i) EXPECT_EQ(figures[i]->HP, targets[i].hit ? 94 : 100) << i;
+    EXPECT_EQ(owner->HP, 100);
+    EXPECT_EQ(shot->t, 0);
+    EXPECT_TRUE(Shots.empty());
+    EXPECT_EQ(images("plasma.png").size(), 1u);  // drawn once more where it hit
+    rec.clearLog();
+    tshot::all();
+    EXPECT_TRUE(images("plasma.png").empty());
+}
+
+TEST_F(Shots_, AKillingHitAsksForFiftyOneDecalsAtTheFigureAndOneAtTheShot) {
+    FigurRef owner = makeEnemy(0, 0, 0, 1);
+    FigurRef victim = makeEnemy(3000, 3000, 0);
+    FigurRef bystander = makeEnemy(3010, 3000, 0);
+    victim->HP = 5;
+    launch(owner, 1, 3000, 2980, 0);  // lands at (3000, 2983)
+    plat::seed(21);
+    tshot::all();
+    auto made = decals();
+    int after = nextDraw();
+    EXPECT_EQ(victim->HP, -1);
+    EXPECT_EQ(bystander->HP, 94);
+
+    BloodDecals.clear();
+    plat::seed(21);
+    for (int n = 0; n < 51; ++n) Tblood::neu(3000, 3000);  // the kill, at the victim
+    Tblood::neu(3000, 2983);                                // the hit on the victim, at the shot
+    Tblood::neu(3000, 2983);                                // the hit on the bystander
+    EXPECT_TRUE(sameDecals(made, BloodDecals));
+    EXPECT_EQ(nextDraw(), after);
+}
+
+// The block scan must hit exactly the figures the plain rule hits, in the same order: a crowd
+// placed around the boundary of the reach, with kills so that the order shows in the blood.
+TEST_F(Shots_, TheFastScanHitsExactlyWhatThePlainRuleHitsInRegistryOrder) {
+    plat::seed(1);
+    FigurRef owner = makeEnemy(0, 0, 0, 1);
+    std::vector<std::tuple<float, float>> shotsAt;
+    for (int n = 0; n < 300; ++n) shotsAt.emplace_back(float(plat::rndReal(0, 4000)), float(plat::rndReal(0, 4000)));
+    for (int n = 0; n < 3001; ++n) {  // not a whole number of blocks
+        auto [sx, sy] = shotsAt[size_t(plat::rnd(0, 299))];
+        double angle = plat::rndReal(0, 360), d = plat::rndReal(31.9, 32.1);
+        FigurRef f = makeEnemy(0, 0, 0);
+        f->X = float(sx + d * plat::sinDeg(angle));
+        f->Y = float(sy + 3 + d * plat::cosDeg(angle));
+        f->HP = float(plat::rnd(1, 12));
+    }
+    std::swap(Figures.items[0], Figures.items[1500]);  // the owner in the middle of the crowd
+    owner->X = std::get<0>(shotsAt[0]), owner->Y = std::get<1>(shotsAt[0]) + 3;
+    for (auto [x, y] : shotsAt) launch(owner, 1, x, y, 0);
+    std::vector<float> hp;
+    for (auto& f : Figures.items) hp.push_back(f->HP);
+
+    plat::seed(9);
+    tshot::all();
+    auto made = decals();
+
+    BloodDecals.clear();
+    plat::seed(9);
+    int hits = 0;
+    for (auto [x, y] : shotsAt) {
+        float fx = float(x + 3 * plat::sinDeg(0)), fy = float(y + 3 * plat::cosDeg(0));
+        for (size_t i = 0; i < Figures.size(); ++i) {
+            const Tfigur& f = *Figures.items[i];
+            double dx = double(fx) - f.X, dy = double(fy) - f.Y;
+            if (&f == owner.get() || !(dx * dx + dy * dy < 1024)) continue;
+            ++hits;
+            hp[i] -= 6;
+            if (hp[i] < 0)
+                for (int n = 0; n < 51; ++n) Tblood::neu(int(f.X), int(f.Y));
+            Tblood::neu(int(fx), int(fy));
+        }
+    }
+    EXPECT_GT(hits, 1000);
+    for (size_t i = 0; i < Figures.size(); ++i) ASSERT_EQ(Figures.items[i]->HP, hp[i]) << i;
+    EXPECT_TRUE(sameDecals(made, BloodDecals));
+}
+
+// --- expiry and ownership -------------------------------------------------------------------------
+
+TEST_F(Shots_, AShotExpiringMidWalkIsDrawnOnceMoreAndTheNextStillFliesOnce) {
+    FigurRef owner = makeEnemy(0, 0, 0, 1);
+    auto a = launch(owner, 1, 5000, 5000, 0);
+    auto b = launch(owner, 1, 6000, 5000, 0);
+    auto c = launch(owner, 1, 7000, 5000, 0);
+    a->t = rec.clock - 2000;  // just old enough to stay
+    b->t = rec.clock - 2001;  // too old
+    rec.clearLog();
+    tshot::all();
+    EXPECT_EQ(Shots.items, (std::vector<std::shared_ptr<tshot>>{a, c}));
+    EXPECT_EQ(images("plasma.png").size(), 3u);
+    EXPECT_FLOAT_EQ(c->y, 5003);
+    EXPECT_FLOAT_EQ(b->y, 5003);
+    EXPECT_EQ(rec.alpha, 1);
+    EXPECT_EQ(rec.blend, plat::BlendAlpha);
+}
+
+TEST_F(Shots_, AShotKeepsItsDeadOwnerAliveUntilItExpires) {
+    ground(10, 10, 50, 50);
+    makePlayer(2000, 2000);
+    FigurRef owner = makeEnemy(2000, 2200, 0, 1);
+    std::weak_ptr<Tfigur> watch = owner;
+    Tfigur::all();  // the enemy fires
+    ASSERT_EQ(Shots.size(), 1u);
+    owner->HP = -1;
+    Tfigur::all();  // ... and dies
+    owner.reset();
+    ASSERT_EQ(Figures.size(), 1u);
+    ASSERT_FALSE(watch.expired());
+    tshot::all();
+    EXPECT_EQ(Shots.items[0]->f.get(), watch.lock().get());
+    rec.clock += 2001;
+    tshot::all();
+    EXPECT_TRUE(Shots.empty());
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(Shots_, AShotIsDrawnAtItsScreenPlaceRotatedByMinusR) {
+    makePlayer(2000, 2000);
+    FigurRef owner = makeEnemy(0, 0, 0, 2);
+    auto shot = launch(owner, 2, 2100, 1800, 0);
+    shot->r = 77;
+    rec.clearLog();
+    shot->draw();
+    auto drawn = images("laser.png");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(std::make_pair(drawn[0].a, drawn[0].b), std::make_pair(500.0, 100.0));
+    EXPECT_EQ(rec.rotation, -77);
+}
