@@ -108,6 +108,8 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
         return false;
     }
     s.draw = DrawState{};
+    std::string log = environment("TERVANA_FRAME_LOG");
+    if (!log.empty()) s.frameLog = std::fopen(log.c_str(), "w");
     s.pacer.start(s.vsync ? 0 : rate, int64_t(steadyMillis()));
     startInput(s);
     return true;
@@ -120,6 +122,8 @@ void SdlBackend::closeGraphics() {
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
     s.renderer = nullptr, s.window = nullptr, s.font = nullptr, s.relative = false;
+    if (s.frameLog) std::fclose(s.frameLog);
+    s.frameLog = nullptr;
     if (s.videoUp || s.audioUp) SDL_Quit();
     s.videoUp = s.audioUp = false;
 }
@@ -183,12 +187,21 @@ static void pumpEvents(SdlState& s) {
     while (SDL_PollEvent(&e)) handleEvent(s, e);
 }
 
+static void logFrame(SdlState& s) {
+    using namespace std::chrono;
+    long long us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    std::fprintf(s.frameLog, "%lld %d\n", us, s.drawsThisFrame);
+    std::fflush(s.frameLog);  // read while the game runs
+    s.drawsThisFrame = 0;
+}
+
 void SdlBackend::present() {
     SdlState& s = *st;
     if (!s.renderer) return;
     SDL_RenderPresent(s.renderer);
     int64_t wait = s.pacer.wait(int64_t(steadyMillis()));
     if (wait > 0) SDL_Delay(Uint32(wait));
+    if (s.frameLog) logFrame(s);
     pumpEvents(s);
 }
 
@@ -242,6 +255,7 @@ void SdlBackend::drawImage(const Image* img, double x, double y) {
     SdlState& s = *st;
     auto* im = static_cast<const SdlImage*>(img);
     if (!im || !s.renderer) return;
+    ++s.drawsThisFrame;
     const DrawState& d = s.draw;
     double w = im->w * d.sx, h = im->h * d.sy;
     if (offScreen(s, x, y, 0.5 * std::hypot(w, h))) return;
@@ -270,6 +284,7 @@ void SdlBackend::drawRect(double x, double y, double w, double h) {
     SdlState& s = *st;
     const DrawState& d = s.draw;
     if (!s.renderer || !(w > 0) || !(h > 0)) return;
+    ++s.drawsThisFrame;
     if (offScreen(s, x, y, std::hypot(w * d.sx, h * d.sy))) return;
     useDrawColor(s);
     if (d.rotation == 0) {
@@ -288,6 +303,7 @@ void SdlBackend::drawRect(double x, double y, double w, double h) {
 
 void SdlBackend::drawLine(double x1, double y1, double x2, double y2) {
     if (!st->renderer) return;
+    ++st->drawsThisFrame;
     useDrawColor(*st);
     SDL_RenderDrawLineF(st->renderer, float(x1), float(y1), float(x2), float(y2));
 }
@@ -322,6 +338,7 @@ static void addGlyph(SdlState& s, int slot, int column, double x, double y, SDL_
 void SdlBackend::drawText(std::string_view utf8, double x, double y) {
     SdlState& s = *st;
     if (!s.renderer || utf8.empty()) return;
+    ++s.drawsThisFrame;
     const DrawState& d = s.draw;
     if (offScreen(s, x, y, std::hypot(8.0 * double(utf8.size()) * d.sx, 16.0 * d.sy))) return;
     s.vertices.clear(), s.indices.clear();

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,11 @@ struct SdlState {
     bool relative = false, quit = false;
 
     uint64_t clockOrigin = 0;  // steady clock, ms, at construction
+
+    // Frame log for measuring the real game (TERVANA_FRAME_LOG names the file): one line
+    // per present, the wall clock in microseconds and the draw calls of that frame.
+    std::FILE* frameLog = nullptr;
+    int drawsThisFrame = 0;
     SdlAudio audio;
 };
 
