@@ -1,0 +1,123 @@
+// The list of files the game loads and the one pass that writes them all.
+#include "tools/assets/assets.h"
+
+#include <cmath>
+
+#include "platform/platform.h"
+#include "tools/assets/paint.h"
+#include "tools/assets/sound.h"
+
+namespace assets {
+
+namespace {
+
+struct Picture {
+    const char* file;
+    Canvas (*make)();
+};
+
+const Picture kPictures[] = {
+    {"erde.png", [] { return makeTile(0); }},
+    {"wasser.png", [] { return makeTile(1); }},
+    {"gras.png", [] { return makeTile(2); }},
+    {"sand.png", [] { return makeTile(3); }},
+    {"baum.png", [] { return makeTile(4); }},
+    {"blatt.png", [] { return makeTile(5); }},
+    {"figur1.png", [] { return makeFigure(0); }},
+    {"figur2.png", [] { return makeFigure(1); }},
+    {"figur3.png", [] { return makeFigure(2); }},
+    {"figur4.png", [] { return makeFigure(3); }},
+    {"figur5.png", [] { return makeFigure(4); }},
+    {"shoot.png", makeBullet},
+    {"plasma.png", makePlasma},
+    {"laser.png", makeLaser},
+    {"letzter.png", makeBomb},
+    {"fire0.png", [] { return makeFlame(0); }},
+    {"fire1.png", [] { return makeFlame(1); }},
+    {"fire2.png", [] { return makeFlame(2); }},
+    {"fire3.png", [] { return makeFlame(3); }},
+    {"fire4.png", [] { return makeFlame(4); }},
+    {"fire5.png", [] { return makeFlame(5); }},
+    {"fire6.png", [] { return makeFlame(6); }},
+    {"fire7.png", [] { return makeFlame(7); }},
+    {"blood.png", makeBlood},
+    {"firstaid.png", [] { return makeMedkit(0); }},
+    {"secaid.png", [] { return makeMedkit(1); }},
+    {"shell1.png", [] { return makeAmmo(0); }},  // the item file names do not follow the weapon order
+    {"shell3.png", [] { return makeAmmo(1); }},
+    {"shell4.png", [] { return makeAmmo(2); }},
+    {"shell5.png", [] { return makeAmmo(3); }},
+    {"shell2.png", [] { return makeAmmo(4); }},
+};
+
+struct Tune {
+    const char* file;
+    std::vector<float> (*make)();
+};
+
+// s1..s5 follow the weapon kinds 0..4; t is the death sound.
+const Tune kTunes[] = {
+    {"s1.ogg", makeGunshot},   {"s2.ogg", makePlasmaZap},   {"s3.ogg", makeLaserPew},
+    {"s4.ogg", makeLauncher},  {"s5.ogg", makeFlameWhoosh}, {"t.ogg", makeGroan},
+};
+
+// Several sounds play at once, so each peaks 4 dB below full scale, measured after the
+// lossy round trip: the encoder's ringing can add a little to the peak.
+constexpr float kPeak = 0.63f;
+constexpr float kCeiling = 0.7f;
+
+float loudest(const std::vector<float>& s) {
+    float m = 0;
+    for (float v : s) m = std::fmax(m, std::fabs(v));
+    return m;
+}
+
+bool encodeChecked(std::vector<float>& s, const std::string& file, std::string& bytes, std::string& error) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::vector<float> decoded;
+        int rate = 0;
+        if (!encodeVorbis(s, kSampleRate, 0.4f, bytes) || !decodeVorbis(bytes, decoded, rate)) break;
+        float peak = loudest(decoded);
+        if (peak <= kCeiling) return true;
+        for (float& v : s) v *= kPeak / peak;
+    }
+    error = "cannot encode the sound \"" + file + "\"";
+    return false;
+}
+
+bool writeBytes(const std::string& file, const std::string& bytes, std::string& error) {
+    plat::FileWriter w;
+    if (w.create(file) && w.write(bytes.data(), bytes.size()) && w.close()) return true;
+    error = w.error;
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> assetFiles() {
+    std::vector<std::string> files;
+    for (const Picture& p : kPictures) files.push_back(p.file);
+    for (const Tune& t : kTunes) files.push_back(t.file);
+    return files;
+}
+
+bool writeAssets(const std::string& dir, std::string& error) {
+    if (!plat::makeDirectory(dir)) {
+        error = "cannot create the folder \"" + dir + "\"";
+        return false;
+    }
+    for (const Picture& p : kPictures) {
+        Canvas cv = p.make();
+        bleedEdges(cv);
+        if (!saveCanvas(cv, dir + "/" + p.file, error)) return false;
+    }
+    for (const Tune& t : kTunes) {
+        std::vector<float> s = t.make();
+        finishSound(s, kPeak);
+        std::string bytes;
+        if (!encodeChecked(s, t.file, bytes, error) || !writeBytes(dir + "/" + t.file, bytes, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace assets
