@@ -37,6 +37,9 @@ struct TMap {
 
     static int Create(int kind);  // clear, read map.txt, carve; -1 when map.txt cannot be read
     static int Createdungeon();
+    // One walk of the carve from (cx, cy) to (tx, ty) with the current parameters, painted
+    // onto the grid as Createdungeon paints each of its segments; lets tests watch a walk.
+    static int carvewalk(int cx, int cy, int tx, int ty);
     static int dekoratemap(int r);
     static int bereichmap(int unused);
     static int smoothmap(int r, int passes);

@@ -1,0 +1,149 @@
+// tervana-map: generates the island from the map.txt of the current folder exactly as the
+// game does, writes the four export files, reports the walkable share and the time of every
+// pass, and can draw an overview picture with one pixel per cell. For tuning map.txt.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/recorder.h"
+#include "world/world.h"
+
+namespace {
+
+const char* const Usage =
+    "usage: tervana-map [--seed N] [--out DIR] [--png FILE]\n"
+    "  Generates the island from ./map.txt as the game does and writes mapall.map,\n"
+    "  mapcol.map, maptyp.map and maphight.map into DIR (default: the current folder).\n"
+    "  --seed N    fixed random seed (default: a new one every run, as the game)\n"
+    "  --png FILE  also write an overview picture, one pixel per cell\n"
+    "  --help      this text\n";
+
+struct Options {
+    bool seeded = false;
+    uint32_t seed = 0;
+    std::string out = ".", png;
+};
+
+// False (after saying why) when the arguments cannot be used; `help` when --help was asked.
+bool parseArguments(int argc, char** argv, Options& o, bool& help) {
+    help = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (a == "--help" || a == "-h") help = true;
+        else if (a == "--seed" && hasValue) o.seeded = true, o.seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+        else if (a == "--out" && hasValue) o.out = argv[++i];
+        else if (a == "--png" && hasValue) o.png = argv[++i];
+        else {
+            std::fprintf(stderr, "tervana-map: unknown or incomplete argument \"%s\"\n%s", a.c_str(), Usage);
+            return false;
+        }
+    }
+    return true;
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct Pass {
+    const char* name;
+    int (*run)();
+};
+
+int create() { return TMap::Create(TMap::CDungeon); }
+int smooth() { return TMap::smoothmap(1, 1); }
+int check() { return TMap::checkmap(); }
+int fillWater() { return TMap::fillwatermap(); }
+int decorate() { return TMap::dekoratemap(4); }
+int regions() { return TMap::bereichmap(20); }
+
+// The game's passes in the game's order.
+const Pass Passes[] = {{"Create", create},         {"smoothmap", smooth},   {"checkmap", check},
+                       {"fillwatermap", fillWater}, {"dekoratemap", decorate}, {"bereichmap", regions}};
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long countWalkable() {
+    long n = 0;
+    for (uint8_t c : worldgrid) n += c & 1;
+    return n;
+}
+
+// Ocean blue, trees dark green, ground by terrain kind, brighter the more open it is.
+void cellColour(uint8_t cell, uint8_t* rgba) {
+    static const uint8_t ground[4][3] = {{150, 105, 60}, {0, 0, 0}, {85, 165, 60}, {225, 205, 135}};
+    int kind = (cell >> 1) & 3, height = cell >> 3;
+    uint8_t r = 20, g = 70, b = 35;  // a tree
+    if (!(cell & 1) && kind == 1) r = 25, g = 60, b = 150;
+    if (cell & 1) {
+        double light = 0.45 + 0.55 * height / 27.0;
+        r = uint8_t(ground[kind][0] * light), g = uint8_t(ground[kind][1] * light), b = uint8_t(ground[kind][2] * light);
+    }
+    rgba[0] = r, rgba[1] = g, rgba[2] = b, rgba[3] = 255;
+}
+
+bool writeOverview(const std::string& file) {
+    std::vector<uint8_t> rgba(size_t(MapSize) * MapSize * 4);
+    for (int y = 0; y < MapSize; ++y)
+        for (int x = 0; x < MapSize; ++x) cellColour(cellAt(x, y), &rgba[(size_t(y) * MapSize + x) * 4]);
+    std::string error;
+    if (plat::savePng(file, MapSize, MapSize, rgba.data(), error)) return true;
+    std::fprintf(stderr, "tervana-map: cannot write the overview: %s\n", error.c_str());
+    return false;
+}
+
+bool writeExports(const std::string& dir) {
+    static const struct { const char* file; int first, last; } exports[] = {
+        {"mapall.map", 0, 7}, {"mapcol.map", 7, 7}, {"maptyp.map", 5, 6}, {"maphight.map", 0, 4}};
+    auto start = Clock::now();
+    for (auto& e : exports) {
+        if (TMap::Savemap(dir + "/" + e.file, e.first, e.last) == 0) continue;
+        std::fprintf(stderr, "tervana-map: %s\n", TMap::lastError.c_str());
+        return false;
+    }
+    std::printf("  %-13s %7.2f ms (four files into %s)\n", "Savemap", msSince(start), dir.c_str());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    bool help;
+    if (!parseArguments(argc, argv, o, help)) return 2;
+    if (help) return std::fputs(Usage, stdout), 0;
+    plat::Recorder quiet;  // the game's code asks the platform for the clock; no window here
+    quiet.logging = false;
+    plat::use(&quiet);
+    uint32_t seed = o.seeded ? o.seed : plat::systemSeed();
+    plat::seed(seed);
+    std::printf("seed %u\n", seed);
+    double total = 0;
+    for (const Pass& p : Passes) {
+        auto start = Clock::now();
+        if (p.run() != 0) {
+            std::fprintf(stderr, "tervana-map: %s\n", TMap::lastError.c_str());
+            return 1;
+        }
+        double ms = msSince(start);
+        total += ms;
+        std::printf("  %-13s %7.2f ms\n", p.name, ms);
+    }
+    std::printf("  %-13s %7.2f ms\n", "generation", total);
+    long walkable = countWalkable();
+    std::printf("walkable %ld cells, %.2f %% of the grid\n", walkable, 100.0 * walkable / (double(MapSize) * MapSize));
+    if (walkable == 0) {
+        std::fprintf(stderr,
+                     "tervana-map: the island has no land: the parameters in map.txt (in %s) carve no walkable "
+                     "ground. Change map.txt (readme.txt explains its seven lines).\n",
+                     plat::currentDirectory().c_str());
+        return 1;
+    }
+    if (!writeExports(o.out)) return 1;
+    if (!o.png.empty() && !writeOverview(o.png)) return 1;
+    return 0;
+}
