@@ -1,5 +1,6 @@
 // Shots: the five weapon kinds, firing requests, flight, hits on figures, expiry and drawing.
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "actors.h"
@@ -104,11 +105,17 @@ static void fly(tshot& s) {
 
 // --- hits -----------------------------------------------------------------------------------
 // Every shot tests every figure in every step. Figures stand still while the shots fly (only
-// their HP changes), so the walk copies their positions into flat arrays once and scans them
-// a block at a time in single precision with a slightly wider reach. Only blocks holding a
-// candidate are then checked by the exact rule, figure by figure in registry order.
+// their HP changes), so the walk copies their positions into flat arrays once. A shot first
+// sweeps the whole array in single precision with a slightly wider reach, eight figures at a
+// time and without a branch; most shots find nothing near and are done. Otherwise it looks
+// for the blocks holding a candidate and checks their figures by the exact rule, one by one in
+// registry order.
 
-static constexpr size_t lanes = 16;
+using Lanes = float __attribute__((vector_size(32)));  // eight positions
+using LaneMask = int32_t __attribute__((vector_size(32)));
+using LaneWords = uint64_t __attribute__((vector_size(32)));
+static constexpr size_t lanes = 8;
+static constexpr size_t block = 16;  // figures checked together once a sweep found something
 // Single-precision squared distances are within a few units in the last place of the exact
 // value, so nothing that the exact rule hits can be missed by this wider reach.
 static constexpr float candidateReach2 = 1025;
@@ -121,7 +128,7 @@ struct Targets {
 static Targets targets;
 
 static void takeTargets() {
-    size_t n = Figures.size(), padded = (n + lanes - 1) / lanes * lanes;
+    size_t n = Figures.size(), padded = (n + block - 1) / block * block;
     targets.x.resize(padded);
     targets.y.resize(padded);
     for (size_t i = 0; i < n; ++i) {
@@ -134,17 +141,38 @@ static void takeTargets() {
     targets.taken = true;
 }
 
-// The first block at or after `from` that holds a figure possibly within reach of (sx, sy),
-// or `end`. Built for AVX2 where the machine has it.
+// Marks in `found` the lanes of the eight figures at xs, ys that may lie within reach of
+// (sx, sy). Vectors travel by reference, which keeps the calling convention the same for the
+// plain and the AVX2 builds of the callers.
+static void markNear(LaneMask& found, const float* xs, const float* ys, float sx, float sy) {
+    Lanes x, y;
+    std::memcpy(&x, xs, sizeof x);
+    std::memcpy(&y, ys, sizeof y);
+    Lanes dx = sx - x, dy = sy - y;
+    found |= dx * dx + dy * dy < candidateReach2;
+}
+
+static bool anyLane(const LaneMask& m) {
+    LaneWords w = LaneWords(m);
+    return (w[0] | w[1] | w[2] | w[3]) != 0;
+}
+
+// Whether any figure in [0, end) may lie within reach of (sx, sy). Built for AVX2 where the
+// machine has it.
+__attribute__((target_clones("avx2", "default")))
+static bool anyNear(const float* xs, const float* ys, size_t end, float sx, float sy) {
+    LaneMask found{};
+    for (size_t i = 0; i < end; i += lanes) markNear(found, xs + i, ys + i, sx, sy);
+    return anyLane(found);
+}
+
+// The first block at or after `from` holding a figure that may lie within reach, or `end`.
 __attribute__((target_clones("avx2", "default")))
 static size_t nextNearBlock(const float* xs, const float* ys, size_t from, size_t end, float sx, float sy) {
-    for (size_t b = from; b < end; b += lanes) {
-        int near = 0;
-        for (size_t j = 0; j < lanes; ++j) {
-            float dx = sx - xs[b + j], dy = sy - ys[b + j];
-            near |= dx * dx + dy * dy < candidateReach2;
-        }
-        if (near) return b;
+    for (size_t b = from; b < end; b += block) {
+        LaneMask found{};
+        for (size_t i = b; i < b + block; i += lanes) markNear(found, xs + i, ys + i, sx, sy);
+        if (anyLane(found)) return b;
     }
     return end;
 }
@@ -162,8 +190,9 @@ static void hitFigures(tshot& s) {
     const float* xs = targets.x.data();
     const float* ys = targets.y.data();
     size_t end = targets.x.size();
-    for (size_t b = nextNearBlock(xs, ys, 0, end, s.x, s.y); b < end; b = nextNearBlock(xs, ys, b + lanes, end, s.x, s.y)) {
-        for (size_t i = b; i < b + lanes && i < targets.count; ++i) {
+    if (!anyNear(xs, ys, end, s.x, s.y)) return;
+    for (size_t b = nextNearBlock(xs, ys, 0, end, s.x, s.y); b < end; b = nextNearBlock(xs, ys, b + block, end, s.x, s.y)) {
+        for (size_t i = b; i < b + block && i < targets.count; ++i) {
             Tfigur& p = *Figures.items[i];
             double dx = double(s.x) - p.X, dy = double(s.y) - p.Y;
             if (&p != s.f.get() && dx * dx + dy * dy < reach2) strike(s, p);
