@@ -40,6 +40,39 @@ static constexpr int hitBleeds = 51;       // extra blood requests at a figure a
 
 static bool knownKind(int kind) { return unsigned(kind) < std::size(weaponKinds); }
 
+// Shots come and go every frame. Their memory (record and shared count in one piece) goes
+// back to a free list when the last reference goes, so firing reuses it instead of asking
+// the heap again.
+template <class T>
+struct RecycledShots {
+    using value_type = T;
+    RecycledShots() = default;
+    template <class U>
+    RecycledShots(const RecycledShots<U>&) {}
+
+    union Slot {
+        Slot* next;
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    static inline Slot* freeList = nullptr;
+
+    T* allocate(size_t n) {
+        if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
+        if (!freeList) return reinterpret_cast<T*>(new Slot);
+        Slot* slot = freeList;
+        freeList = slot->next;
+        return reinterpret_cast<T*>(slot);
+    }
+    void deallocate(T* p, size_t n) {
+        if (n != 1) return ::operator delete(p);
+        Slot* slot = reinterpret_cast<Slot*>(p);
+        slot->next = freeList;
+        freeList = slot;
+    }
+    template <class U>
+    bool operator==(const RecycledShots<U>&) const { return true; }
+};
+
 // Kinds 0-3 wait for their interval since the owner's last shot and renew Time whenever
 // the interval has passed, even if the ammunition then stops the shot; kind 4 is a chance.
 static bool gateOpens(Tfigur& owner, int kind) {
@@ -68,7 +101,7 @@ std::shared_ptr<tshot> tshot::neu(int x, int y, int angle, int kind, FigurRef ow
     bool mayFire = gateOpens(*owner, kind);
     if (!spendAmmo(*owner, mayFire)) return nullptr;
     plat::playSound(ShotSounds[size_t(owner->weapon)]);
-    auto shot = std::make_shared<tshot>();
+    auto shot = std::allocate_shared<tshot>(RecycledShots<tshot>());
     Shots.add(shot);
     const WeaponKind& w = weaponKinds[kind];
     shot->f = std::move(owner);
