@@ -13,11 +13,12 @@ enum class Flight {
     Straight,  // `speed` pixels along s
     Curving,   // first turns by age/100 degrees toward smaller s, then `speed` pixels
     Bursting,  // `speed` pixels, then asks for a kind 0 fragment in a random direction
-    Flaring,   // first wobbles by up to 2 degrees, then 5 pixels growing to 10 with age
+    Flaring,   // first wobbles by up to 2 degrees, then `speed` growing to twice that with age
 };
 
 struct WeaponKind {
-    int32_t interval;  // ms since the owner's Time before it may fire; 0: one request in 16
+    bool byChance;     // fires on one request in 16 instead of waiting for an interval
+    int32_t interval;  // ms that must have passed since the owner's Time
     int32_t damage;
     double speed;  // pixels per step
     Flight flight;
@@ -27,11 +28,11 @@ struct WeaponKind {
 };
 
 static constexpr WeaponKind weaponKinds[5] = {
-    {50, 3, 8, Flight::Straight, 5, false, 1},
-    {150, 6, 3, Flight::Straight, 0, true, 1},
-    {500, 9, 7, Flight::Curving, 0, true, 1},
-    {2000, 1, 3, Flight::Bursting, 0, true, 1},
-    {0, 12, 5, Flight::Flaring, 0, true, 8},
+    {false, 50, 3, 8, Flight::Straight, 5, false, 1},
+    {false, 150, 6, 3, Flight::Straight, 0, true, 1},
+    {false, 500, 9, 7, Flight::Curving, 0, true, 1},
+    {false, 2000, 1, 3, Flight::Bursting, 0, true, 1},
+    {true, 0, 12, 5, Flight::Flaring, 0, true, 8},
 };
 
 static constexpr int64_t lifetime = 2000;  // ms; a hit sets t to 0, which also expires the shot
@@ -77,7 +78,7 @@ struct RecycledShots {
 // the interval has passed, even if the ammunition then stops the shot; kind 4 is a chance.
 static bool gateOpens(Tfigur& owner, int kind) {
     if (!knownKind(kind)) return false;
-    if (weaponKinds[kind].interval == 0) return plat::rnd(0, 15) == 1;
+    if (weaponKinds[kind].byChance) return plat::rnd(0, 15) == 1;
     int32_t now = plat::millis();
     if (int64_t(now) - owner.Time <= weaponKinds[kind].interval) return false;
     owner.Time = now;
@@ -118,20 +119,21 @@ std::shared_ptr<tshot> tshot::neu(int x, int y, int angle, int kind, FigurRef ow
     return shot;
 }
 
+// 2000 plus the shot's age, read from the clock at each call: kind 4 flies this many
+// 2000ths of its speed, 5 pixels at launch growing to 10 at 2000 ms.
+static float grown(const tshot& s) { return float(2000 - (int64_t(s.t) - plat::millis())); }
+
 // Flight of one step, in double precision, stored back as floats.
 static void fly(tshot& s) {
     const WeaponKind& w = weaponKinds[s.art];
-    double speed = w.speed;
     if (w.flight == Flight::Curving) s.s = s.s + float(int64_t(s.t) - plat::millis()) / 100.0f;
-    if (w.flight == Flight::Flaring) s.s = float(s.s + plat::rndReal(-2, 2));
     if (w.flight == Flight::Flaring) {
-        float k = float(2000 - (int64_t(s.t) - plat::millis()));
-        s.x = float(s.x + plat::sinDeg(s.s) * k / 2000 * 5);
-        k = float(2000 - (int64_t(s.t) - plat::millis()));
-        s.y = float(s.y + plat::cosDeg(s.s) * k / 2000 * 5);
+        s.s = float(s.s + plat::rndReal(-2, 2));
+        s.x = float(s.x + plat::sinDeg(s.s) * grown(s) / 2000 * w.speed);
+        s.y = float(s.y + plat::cosDeg(s.s) * grown(s) / 2000 * w.speed);
     } else {
-        s.x = float(s.x + speed * plat::sinDeg(s.s));
-        s.y = float(s.y + speed * plat::cosDeg(s.s));
+        s.x = float(s.x + w.speed * plat::sinDeg(s.s));
+        s.y = float(s.y + w.speed * plat::cosDeg(s.s));
     }
     if (w.flight == Flight::Bursting) tshot::neu(int(std::trunc(s.x)), int(std::trunc(s.y)), plat::rnd(1, 360), 0, s.f);
 }
