@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "tools/assets/assets.h"
+#include "tools/assets/paint.h"
 
 namespace {
 
@@ -48,13 +49,6 @@ const char* const kGameFiles[] = {
 const char* const kTiles[] = {"erde.png", "wasser.png", "gras.png", "sand.png", "baum.png", "blatt.png"};
 const char* const kFigures[] = {"figur1.png", "figur2.png", "figur3.png", "figur4.png", "figur5.png"};
 const char* const kSounds[] = {"s1.ogg", "s2.ogg", "s3.ogg", "s4.ogg", "s5.ogg", "t.ogg"};
-
-// Mean of |a - b| over RGB of two pixels.
-double pixelDiff(const Picture& p, int x1, int y1, int x2, int y2) {
-    double d = 0;
-    for (int ch = 0; ch < 3; ++ch) d += std::abs(p.at(x1, y1, ch) - p.at(x2, y2, ch));
-    return d / 3;
-}
 
 // Mean colour of the parts of a cutout that are nearly opaque.
 std::array<double, 3> solidColour(const Picture& p) {
@@ -107,28 +101,50 @@ TEST(Assets, PicturesHaveTheSizesTheGameDrawsThemAt) {
     }
 }
 
+// Mean |difference| over RGB between columns x1 and x2 (wrapping) of row y; `across`
+// swaps the axes, so that rows are compared instead.
+double step(const Picture& p, int x1, int x2, int y, bool across) {
+    double d = 0;
+    for (int ch = 0; ch < 3; ++ch)
+        d += across ? std::abs(p.at(y, x1 & 63, ch) - p.at(y, x2 & 63, ch)) : std::abs(p.at(x1 & 63, y, ch) - p.at(x2 & 63, y, ch));
+    return d / 3;
+}
+
+// Across a tile's edge (into its next copy) the texture should change no more than it does
+// between the neighbouring columns on either side; a seam shows as a larger step.
+double seamRatio(const Picture& p, bool across) {
+    double edge = 0, near = 0;
+    for (int y = 0; y < 64; ++y) {
+        edge += step(p, 63, 64, y, across);
+        near += (step(p, 62, 63, y, across) + step(p, 64, 65, y, across)) / 2;
+    }
+    return edge / near;
+}
+
 // Tiles are multiplied by a grey and laid edge to edge: opaque, and no seam where a tile's
-// right edge meets the next tile's left edge (or bottom meets top) beyond the texture's own
-// pixel-to-pixel variation.
+// right edge meets the next tile's left edge, or its bottom the next one's top.
 TEST(Assets, TilesAreOpaqueAndRepeatWithoutSeams) {
     for (const char* file : kTiles) {
         Picture p = load(file);
         ASSERT_EQ(p.w, 64);
-        double inside = 0, acrossX = 0, acrossY = 0;
-        for (int i = 0; i < 64; ++i) {
-            for (int j = 0; j < 63; ++j) inside += pixelDiff(p, j, i, j + 1, i) + pixelDiff(p, i, j, i, j + 1);
-            acrossX += pixelDiff(p, 63, i, 0, i);
-            acrossY += pixelDiff(p, i, 63, i, 0);
-            for (int j = 0; j < 64; ++j) ASSERT_EQ(p.at(i, j, 3), 255) << file;
-        }
-        inside /= 2 * 63 * 64;
-        EXPECT_LT(acrossX / 64, 1.6 * inside + 2) << file;
-        EXPECT_LT(acrossY / 64, 1.6 * inside + 2) << file;
+        for (int i = 0; i < 64 * 64; ++i) ASSERT_EQ(p.rgba[size_t(i) * 4 + 3], 255) << file;
+        EXPECT_LT(seamRatio(p, false), 1.8) << file << " left/right";
+        EXPECT_LT(seamRatio(p, true), 1.8) << file << " top/bottom";
     }
 }
 
+// Every texture repeats because its noise does: exactly, at any point and any lattice.
+TEST(Assets, TileNoiseRepeatsWithItsPeriod) {
+    for (float x = -70; x < 70; x += 3.7f)
+        for (float y = -70; y < 70; y += 5.3f) {
+            EXPECT_NEAR(assets::periodicNoise(x, y, 64, 8, 5), assets::periodicNoise(x + 64, y, 64, 8, 5), 1e-5);
+            EXPECT_NEAR(assets::periodicNoise(x, y, 64, 8, 5), assets::periodicNoise(x, y - 64, 64, 8, 5), 1e-5);
+            EXPECT_NEAR(assets::fbm(x, y, 64, 4, 4, 9), assets::fbm(x - 128, y + 64, 64, 4, 4, 9), 1e-5);
+        }
+}
+
 // Bright enough that the darkest tint (grey 30) still leaves a visible texture, and each
-// tile told apart from the others by its colour.
+// tile the world draws told apart from the others by its colour (foliage is never drawn).
 TEST(Assets, TilesAreBrightAndDistinct) {
     std::vector<std::array<double, 3>> colours;
     for (const char* file : kTiles) {
@@ -136,8 +152,8 @@ TEST(Assets, TilesAreBrightAndDistinct) {
         EXPECT_GT(std::max({c[0], c[1], c[2]}), 110) << file;
         colours.push_back(c);
     }
-    for (size_t a = 0; a < colours.size(); ++a)
-        for (size_t b = a + 1; b < colours.size(); ++b)
+    for (size_t a = 0; a < 5; ++a)
+        for (size_t b = a + 1; b < 5; ++b)
             EXPECT_GT(lookDistance(colours[a], colours[b]), 25) << kTiles[a] << " vs " << kTiles[b];
 }
 

@@ -115,41 +115,65 @@ Canvas makeFlame(int frame) {
     });
 }
 
+namespace {
+
+const Color kWet = {1, 1, 1, 0.9f};
+
+void pool(Canvas& cv) {
+    fill(cv, [](float x, float y) {
+             float a = std::atan2(y - 32, x - 32);
+             float edge = 11 + 7 * periodicNoise(a / kTau * 64, 0, 64, 9, 81);  // ragged, closed round the turn
+             return std::hypot(x - 32, y - 32) - edge;
+         },
+         [](float, float) { return kWet; });
+}
+
+// A streak thrown out from the middle, thinning as it goes, with a drop at its end.
+void streak(Canvas& cv, float angle, float len, float width) {
+    float ex = 32 + std::cos(angle) * len, ey = 32 + std::sin(angle) * len;
+    fill(cv, [=](float x, float y) {
+             float t = clamp01(((x - 32) * (ex - 32) + (y - 32) * (ey - 32)) / (len * len));
+             return capsuleDist(x, y, 32, 32, ex, ey, width * (1 - 0.7f * t));
+         },
+         [](float, float) { return kWet; });
+    fill(cv, [=](float x, float y) { return circleDist(x, y, ex, ey, width * 0.9f); }, [](float, float) { return kWet; });
+}
+
+void droplet(Canvas& cv, float angle, float dist, float r) {
+    float cx = 32 + std::cos(angle) * dist, cy = 32 + std::sin(angle) * dist;
+    fill(cv, [=](float x, float y) { return circleDist(x, y, cx, cy, r); }, [](float, float) { return kWet; });
+}
+
+// Thicker in the middle and uneven throughout; the colour stays light everywhere, also
+// where nothing shows, so filtering brings no dark edge.
+void soak(Canvas& cv) {
+    for (int y = 0; y < cv.h; ++y)
+        for (int x = 0; x < cv.w; ++x) {
+            Color& c = cv.px[size_t(y) * size_t(cv.w) + size_t(x)];
+            float fx = x + 0.5f, fy = y + 0.5f;
+            float depth = 0.75f + 0.25f * smooth(22, 4, std::hypot(fx - 32, fy - 32));
+            c.a *= depth * (0.8f + 0.2f * fbm(fx, fy, 64, 8, 2, 82));
+            c.r = c.g = c.b = 0.85f + 0.15f * fbm(fx, fy, 64, 4, 2, 83);
+        }
+}
+
+}  // namespace
+
 // A splat: a ragged pool with streaks and droplets thrown outward. White, the alpha is the
 // shape: the game tints it red and adds it at half strength.
 Canvas makeBlood() {
     Canvas cv = makeCanvas(64, 64);
-    const Color wet = {1, 1, 1, 0.9f};
-    fill(cv, [](float x, float y) {
-             float a = std::atan2(y - 32, x - 32);
-             float edge = 11 + 7 * periodicNoise(a / kTau * 64, 0, 64, 9, 81);
-             return std::hypot(x - 32, y - 32) - edge;
-         },
-         [=](float, float) { return wet; });
+    pool(cv);
     plat::seed(301);
     for (int i = 0; i < 9; ++i) {
-        float a = float(plat::rndReal(0, kTau)), len = float(plat::rndReal(16, 27)), w = float(plat::rndReal(1.2, 2.6));
-        float ex = 32 + std::cos(a) * len, ey = 32 + std::sin(a) * len;
-        fill(cv, [=](float x, float y) {
-                 float t = clamp01(((x - 32) * (ex - 32) + (y - 32) * (ey - 32)) / (len * len));
-                 return capsuleDist(x, y, 32, 32, ex, ey, w * (1 - 0.7f * t));
-             },
-             [=](float, float) { return wet; });
-        fill(cv, [=](float x, float y) { return circleDist(x, y, ex, ey, w * 0.9f); }, [=](float, float) { return wet; });
+        float angle = float(plat::rndReal(0, kTau)), len = float(plat::rndReal(16, 27));
+        streak(cv, angle, len, float(plat::rndReal(1.2, 2.6)));
     }
     for (int i = 0; i < 16; ++i) {
-        float a = float(plat::rndReal(0, kTau)), d = float(plat::rndReal(18, 29)), r = float(plat::rndReal(0.7, 2.0));
-        float cx = 32 + std::cos(a) * d, cy = 32 + std::sin(a) * d;
-        fill(cv, [=](float x, float y) { return circleDist(x, y, cx, cy, r); }, [=](float, float) { return wet; });
+        float angle = float(plat::rndReal(0, kTau)), dist = float(plat::rndReal(18, 29));
+        droplet(cv, angle, dist, float(plat::rndReal(0.7, 2.0)));
     }
-    for (Color& c : cv.px) {  // thicker in the middle, uneven throughout
-        size_t i = size_t(&c - cv.px.data());
-        float x = float(i % 64) + 0.5f, y = float(i / 64) + 0.5f;
-        float depth = 0.75f + 0.25f * smooth(22, 4, std::hypot(x - 32, y - 32));
-        c.a *= depth * (0.8f + 0.2f * fbm(x, y, 64, 8, 2, 82));
-        float tone = 0.85f + 0.15f * fbm(x, y, 64, 4, 2, 83);
-        c.r = c.g = c.b = tone;
-    }
+    soak(cv);
     return cv;
 }
 

@@ -53,10 +53,10 @@ Canvas groundOf(Paint paint) {
 float grain(float x, float y, uint32_t seed) { return periodicNoise(x, y, kTile, kTile, seed); }
 
 // A small stone with a soft shadow to its lower right.
-void pebble(Canvas& cv, float x, float y, float r, Color c) {
+void pebble(Canvas& cv, float x, float y, float r, Color c, float shadow) {
     fillWrapped(
         cv, [=](float px, float py) { return circleDist(px, py, x + 1.2f, y + 1.4f, r + 0.6f); },
-        [](float, float) { return Color{0, 0, 0, 0.28f}; });
+        [=](float, float) { return Color{0, 0, 0, shadow}; });
     fillWrapped(
         cv, [=](float px, float py) { return ellipseDist(px, py, x, y, r * 1.2f, r); },
         [=](float px, float py) { return scaled(c, dome(px, py, x, y, r * 1.2f, r)); });
@@ -74,7 +74,7 @@ Canvas earth() {
     for (int i = 0; i < 14; ++i) {
         float v = float(plat::rndReal(0.8, 1.1));
         pebble(cv, float(plat::rndReal(0, 64)), float(plat::rndReal(0, 64)), float(plat::rndReal(0.9, 2.2)),
-               scaled(rgb(190, 170, 145), v));
+               scaled(rgb(190, 170, 145), v), 0.28f);
     }
     return cv;
 }
@@ -140,9 +140,9 @@ Canvas sand() {
         return scaled(c, 0.93f + 0.12f * grain(x, y, 43));
     });
     plat::seed(104);
-    for (int i = 0; i < 5; ++i)
-        pebble(cv, float(plat::rndReal(0, 64)), float(plat::rndReal(0, 64)), float(plat::rndReal(0.6, 1.2)),
-               rgb(246, 236, 214));
+    for (int i = 0; i < 4; ++i)
+        pebble(cv, float(plat::rndReal(0, 64)), float(plat::rndReal(0, 64)), float(plat::rndReal(0.7, 1.1)),
+               rgb(250, 244, 228), 0.08f);
     return cv;
 }
 
@@ -180,8 +180,8 @@ Canvas tree() {
         Color c = mix(rgb(92, 78, 46), rgb(124, 118, 64), n);
         return scaled(c, 0.9f + 0.2f * grain(x, y, 52));
     });
-    crown(cv, 1, 62, 9, 6, 0.3f, 55);  // the neighbours' undergrowth peeks in at the corners
-    crown(cv, 31, 30, 25, 9, 0.0f, 53);
+    crown(cv, 1, 62, 14, 6, 0.3f, 55);  // undergrowth between the trees of a forest, at the corners
+    crown(cv, 32, 31, 31, 9, 0.0f, 53);
     return cv;
 }
 
