@@ -121,11 +121,12 @@ std::vector<float> makeLauncher() {
 // scattered crackles.
 std::vector<float> makeFlameWhoosh() {
     plat::seed(405);
-    std::vector<float> s = silence(0.6f);
+    const float seconds = 0.58f;
+    std::vector<float> s = silence(seconds);
     Biquad band, roar = filterOf(LowPass, 220, 0.7f), snap = filterOf(HighPass, 2500, 0.7f);
     for (size_t i = 0; i < s.size(); ++i) {
         float t = float(i) * kDt, n = noise();
-        float shape = std::sin(kPi * t / 0.6f);
+        float shape = std::sin(kPi * t / seconds);
         tune(band, BandPass, 350 + 1500 * shape, 0.8f);
         float crackle = plat::rnd(1, 900) == 1 ? noise() * 2.5f : 0.0f;
         float level = std::min(t / 0.06f, 1.0f) * shape;
