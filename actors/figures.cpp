@@ -143,7 +143,10 @@ void Tfigur::update() {
     double dx = double(Player->X) - X, dy = double(Player->Y) - Y;
     if (dx * dx + dy * dy >= wakeRange2) return;
     turnAndMove(*this);
-    if (onScreenForFiring(*this)) tshot::neu(int(std::trunc(X)), int(std::trunc(Y)), -Side, weapon, selfRef(this));
+    // A shot holds its owner, so the request needs the shared handle: the walk's own entry,
+    // or the registry's when update runs outside the walk (a figure in neither cannot fire).
+    FigurRef self = onScreenForFiring(*this) ? selfRef(this) : nullptr;
+    if (self) tshot::neu(int(std::trunc(X)), int(std::trunc(Y)), -Side, weapon, self);
     draw(1);
 }
 
