@@ -72,7 +72,7 @@ TEST_F(AppFixture, ProgressScreenLayoutFor1024x768) {
     EXPECT_EQ(t[3].b, 434);
     EXPECT_EQ(t[11].b, 614);
     EXPECT_EQ(t[10].b, 574);  // the last help line stands 40 below the one before it
-    EXPECT_EQ(t[4].text, "Maus zum drehen und schießen");
+    EXPECT_EQ(t[5].text, "Maus zum drehen und schießen");
     EXPECT_EQ(rec.presents, 1);
 }
 

@@ -1,6 +1,7 @@
 // A long game on the recording backend with a scripted player, checking at every frame
 // what must always hold. The test command also runs it under the sanitizers.
 #include <algorithm>
+#include <iostream>
 #include <unordered_set>
 
 #include "app_fixture.h"
@@ -69,7 +70,8 @@ struct Soak : AppFixture {
     void checkFrame() {
         checkDepartures();
         EXPECT_EQ(Player->EP, 10 * deaths + pickups);
-        for (auto& s : Shots.items) EXPECT_LE(rec.clock - s->t, 2000);
+        int32_t walkedAt = rec.clock - rec.clockStepPerPresent;  // the clock moves on at present
+        for (auto& s : Shots.items) EXPECT_LE(walkedAt - s->t, 2000);
         int cx = int((Player->X + 32) / 64), cy = int((Player->Y + 32) / 64);
         EXPECT_NE(TMap::getpos(cx, cy), -1) << "the player stands in a blocked cell";
         EXPECT_EQ(Figures.items.back(), Player);
@@ -94,6 +96,8 @@ TEST_F(Soak, ThirtyThousandFramesKeepTheRules) {
     }
     EXPECT_GT(deaths, 0);
     EXPECT_GT(pickups, 0);
+    std::cout << "soak: " << deaths << " enemy deaths, " << pickups << " pick-ups, " << BloodDecals.size()
+              << " decals, score " << Player->EP << "\n";
     rec.held.clear();
     rec.hits[plat::KeyEscape] = 1;
     playFrame();
