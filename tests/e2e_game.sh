@@ -36,9 +36,9 @@ start() {
     game=$!
     [ "${1:-}" = nowindow ] || wid=$(timeout 20 xdotool search --sync --name '^Tervana$' | head -1)
 }
-finish() {  # waits up to 10 s for the game to end; prints its exit code
+finish() {  # waits up to 10 s for the game to end; sets code to its exit code
     for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $game 2>/dev/null; then kill $game; echo timeout; else wait $game; echo $?; fi
+    if kill -0 $game 2>/dev/null; then kill $game; code=timeout; else wait $game; code=$?; fi
 }
 
 # --- 1. a whole game ------------------------------------------------------------------
@@ -79,7 +79,7 @@ xdotool key Escape; sleep 0.5; shot score
 white=$(convert "$work/score.png" -crop 512x384+512+384 -threshold 90% -format '%[fx:mean*w*h]' info: | cut -d. -f1)
 [ "${white:-0}" -gt 100 ] || fail "no score text right of and below the centre"
 xdotool key Return
-code=$(finish)
+finish
 [ "$code" = 0 ] || fail "Enter on the score screen ended with '$code', not 0"
 for f in mapall.map mapcol.map maptyp.map maphight.map; do
     [ "$(wc -l <"$work/run/$f")" = 2048 ] || fail "$f does not have 2048 lines"
@@ -90,14 +90,14 @@ runfolder
 start
 sleep 2
 /usr/bin/python3 "$src/tests/xclose.py" "$wid" || fail "could not send the close request"
-code=$(finish)
+finish
 [ "$code" = 0 ] || fail "the close button ended with '$code', not 0"
 
 # --- 3. a missing image --------------------------------------------------------------------
 runfolder
 rm "$work/run/laser.png"
 start nowindow
-code=$(finish)
+finish
 [ "$code" != 0 ] && [ "$code" != timeout ] || fail "a missing image ended with '$code'"
 grep -q '"laser.png"' "$work/out.txt" || fail "the message does not name laser.png: $(cat "$work/out.txt")"
 
