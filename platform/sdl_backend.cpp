@@ -232,7 +232,10 @@ void SdlBackend::setAlpha(double a) {
 }
 
 void SdlBackend::setBlend(int mode) { st->draw.blend = mode; }
-void SdlBackend::setRotation(double degrees) { st->draw.rotation = degrees; }
+void SdlBackend::setRotation(double degrees) {
+    st->draw.rotation = degrees;
+    st->draw.cosR = cosDeg(degrees), st->draw.sinR = sinDeg(degrees);
+}
 void SdlBackend::setScale(double sx, double sy) { st->draw.sx = sx, st->draw.sy = sy; }
 
 static SDL_BlendMode sdlBlend(int mode) {
@@ -242,6 +245,12 @@ static SDL_BlendMode sdlBlend(int mode) {
         case BlendShade: return SDL_BLENDMODE_MOD;   // source * screen
         default: return SDL_BLENDMODE_BLEND;         // alpha; mask images are 0/1 alpha
     }
+}
+
+// A point given relative to an anchor, scaled then turned clockwise about it.
+static SDL_FPoint place(const DrawState& d, double ax, double ay, double u, double v) {
+    u *= d.sx, v *= d.sy;
+    return SDL_FPoint{float(ax + u * d.cosR - v * d.sinR), float(ay + u * d.sinR + v * d.cosR)};
 }
 
 // True when a shape within `radius` of (x, y), however turned, cannot touch the screen.
@@ -265,14 +274,6 @@ void SdlBackend::drawImage(const Image* img, double x, double y) {
     SDL_SetTextureAlphaMod(im->tex, d.a);
     SDL_SetTextureBlendMode(im->tex, sdlBlend(d.blend));
     SDL_RenderCopyExF(s.renderer, im->tex, nullptr, &dst, d.rotation, nullptr, SDL_RendererFlip(flip));
-}
-
-// A point given relative to an anchor, scaled then turned clockwise about it.
-static SDL_FPoint place(const DrawState& d, double ax, double ay, double u, double v) {
-    double rad = d.rotation * (3.14159265358979323846 / 180.0);
-    double c = std::cos(rad), sn = std::sin(rad);
-    u *= d.sx, v *= d.sy;
-    return SDL_FPoint{float(ax + u * c - v * sn), float(ay + u * sn + v * c)};
 }
 
 static void useDrawColor(SdlState& s) {
@@ -326,8 +327,8 @@ static uint32_t nextCodePoint(std::string_view t, size_t& i) {
 static void addGlyph(SdlState& s, int slot, int column, double x, double y, SDL_Color c) {
     float u0 = float(slot % atlasColumns * cellW + 1) / atlasW, v0 = float(slot / atlasColumns * cellH + 1) / atlasH;
     float u1 = u0 + 8.0f / atlasW, v1 = v0 + 16.0f / atlasH;
-    int base = int(s.vertices.size());
     double left = 8.0 * column;
+    int base = int(s.vertices.size());
     s.vertices.push_back(SDL_Vertex{place(s.draw, x, y, left, 0), c, {u0, v0}});
     s.vertices.push_back(SDL_Vertex{place(s.draw, x, y, left + 8, 0), c, {u1, v0}});
     s.vertices.push_back(SDL_Vertex{place(s.draw, x, y, left + 8, 16), c, {u1, v1}});
@@ -335,6 +336,7 @@ static void addGlyph(SdlState& s, int slot, int column, double x, double y, SDL_
     for (int k : {0, 1, 2, 0, 2, 3}) s.indices.push_back(base + k);
 }
 
+// The whole text goes out as one batch of quads from the glyph atlas.
 void SdlBackend::drawText(std::string_view utf8, double x, double y) {
     SdlState& s = *st;
     if (!s.renderer || utf8.empty()) return;

@@ -41,6 +41,7 @@ struct DrawState {
     uint8_t r = 255, g = 255, b = 255, a = 255;
     int blend = BlendAlpha;
     double rotation = 0, sx = 1, sy = 1;
+    double cosR = 1, sinR = 0;  // of the rotation, kept for every corner drawn
 };
 
 struct SdlState {

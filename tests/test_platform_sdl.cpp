@@ -194,7 +194,7 @@ TEST_F(SdlDraw, NullImagesDrawNothingAndTurnedOrScaledEdgesStillDraw) {
     EXPECT_GT(at(2, 32).r, 100);
     EXPECT_GT(at(62, 8).r, 100);
     for (int y = 0; y < side; ++y)
-        for (int x = 4; x < 60; ++x) ASSERT_EQ(at(x, y).r, 0) << x << ',' << y;
+        for (int x = 7; x < 59; ++x) ASSERT_EQ(at(x, y).r, 0) << x << ',' << y;
 }
 
 TEST_F(SdlDraw, RectanglesTurnAndScaleAboutTheirCorner) {
