@@ -31,7 +31,20 @@ void headless(const char* audioDriver) {
     setenv("TERVANA_NO_MESSAGEBOX", "1", 1);
 }
 
-std::string tempFile(const std::string& name) { return testing::TempDir() + "tervana_sdl_" + name; }
+// Files the tests write, removed when the test program ends.
+struct TempFiles {
+    std::vector<std::string> names;
+    ~TempFiles() {
+        for (const std::string& n : names) std::remove(n.c_str());
+    }
+} tempFiles;
+
+// Named after the running test, so that tests run in parallel processes never share a file.
+std::string tempFile(const std::string& name) {
+    std::string file = testing::TempDir() + "tervana_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+    tempFiles.names.push_back(file);
+    return file;
+}
 
 class SdlDraw : public testing::Test {
   protected:
@@ -489,7 +502,6 @@ TEST(SdlSound, OverlappingPlaysAreSummedAndClamped) {
     EXPECT_EQ(*std::max_element(got.begin(), got.end()), 32767);  // clipped, not wrapped
     EXPECT_EQ(*std::min_element(got.begin(), got.end()), -32768);
     EXPECT_TRUE(std::all_of(got.begin() + start + long(want.size()), got.end(), [](int16_t x) { return x == 0; }));
-    std::remove(capture.c_str());
 }
 
 }  // namespace
