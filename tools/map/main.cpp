@@ -1,6 +1,7 @@
 // tervana-map: generates the island from the map.txt of the current folder exactly as the
 // game does, writes the four export files, reports the walkable share and the time of every
 // pass, and can draw an overview picture with one pixel per cell. For tuning map.txt.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,10 +68,20 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-long countWalkable() {
-    long n = 0;
-    for (uint8_t c : worldgrid) n += c & 1;
-    return n;
+struct Land {
+    long cells = 0;
+    int x0 = MapSize, x1 = -1, y0 = MapSize, y1 = -1;  // bounding box of the walkable cells
+};
+
+Land surveyLand() {
+    Land l;
+    for (int x = 0; x < MapSize; ++x)
+        for (int y = 0; y < MapSize; ++y)
+            if (cellAt(x, y) & 1) {
+                ++l.cells;
+                l.x0 = std::min(l.x0, x), l.x1 = std::max(l.x1, x), l.y0 = std::min(l.y0, y), l.y1 = std::max(l.y1, y);
+            }
+    return l;
 }
 
 // Ocean blue, trees dark green, ground by terrain kind, brighter the more open it is.
@@ -134,9 +145,12 @@ int main(int argc, char** argv) {
         std::printf("  %-13s %7.2f ms\n", p.name, ms);
     }
     std::printf("  %-13s %7.2f ms\n", "generation", total);
-    long walkable = countWalkable();
-    std::printf("walkable %ld cells, %.2f %% of the grid\n", walkable, 100.0 * walkable / (double(MapSize) * MapSize));
-    if (walkable == 0) {
+    Land land = surveyLand();
+    std::printf("walkable %ld cells, %.2f %% of the grid\n", land.cells, 100.0 * land.cells / (double(MapSize) * MapSize));
+    if (land.cells > 0)
+        std::printf("land spans x %d..%d, y %d..%d; nearest to the edge: %d cells\n", land.x0, land.x1, land.y0, land.y1,
+                    std::min({land.x0, land.y0, MapSize - 1 - land.x1, MapSize - 1 - land.y1}));
+    if (land.cells == 0) {
         std::fprintf(stderr,
                      "tervana-map: the island has no land: the parameters in map.txt (in %s) carve no walkable "
                      "ground. Change map.txt (readme.txt explains its seven lines).\n",
