@@ -113,6 +113,8 @@ struct Tblood {
     static int draw();
 };
 
+// Every decal ever made, in insertion order; only grows. Tblood::draw keeps its own index of
+// where they lie and brings it up to date at each pass.
 extern std::vector<Tblood> BloodDecals;
 
 // Empties every registry and index, so tests can start a game afresh.
