@@ -192,7 +192,6 @@ static void logFrame(SdlState& s) {
     long long us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     std::fprintf(s.frameLog, "%lld %d\n", us, s.drawsThisFrame);
     std::fflush(s.frameLog);  // read while the game runs
-    s.drawsThisFrame = 0;
 }
 
 void SdlBackend::present() {
@@ -202,6 +201,7 @@ void SdlBackend::present() {
     int64_t wait = s.pacer.wait(int64_t(steadyMillis()));
     if (wait > 0) SDL_Delay(Uint32(wait));
     if (s.frameLog) logFrame(s);
+    s.drawsThisFrame = 0;
     pumpEvents(s);
 }
 
