@@ -158,14 +158,29 @@ static std::string describe(const std::string& file, const char* what) {
 bool FileWriter::create(const std::string& name) {
     file = name;
     error.clear();
+    written = 0;
+    cutAtClose = false;
     f = std::fopen(name.c_str(), "wb");
     if (!f) error = describe(name, "create");
     return f != nullptr;
 }
 
+bool FileWriter::overwrite(const std::string& name) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return create(name);
+    file = name;
+    error.clear();
+    written = 0;
+    f = std::fopen(name.c_str(), "r+b");
+    if (!f) return create(name);  // not writable in place: create says why it fails
+    cutAtClose = true;
+    return true;
+}
+
 bool FileWriter::write(const void* data, size_t n) {
     if (!f || !error.empty()) return false;
     if (std::fwrite(data, 1, n, static_cast<FILE*>(f)) != n) error = describe(file, "write");
+    written += n;
     return error.empty();
 }
 
@@ -178,6 +193,7 @@ bool FileWriter::close() {
     FILE* fp = static_cast<FILE*>(f);
     f = nullptr;
     if (std::fflush(fp) != 0 && error.empty()) error = describe(file, "write");
+    if (cutAtClose && error.empty() && ::ftruncate(fileno(fp), off_t(written)) != 0) error = describe(file, "write");
     if (std::fclose(fp) != 0 && error.empty()) error = describe(file, "close");
     return error.empty();
 }

@@ -142,7 +142,13 @@ struct LineReader {
 struct FileWriter {
     void* f = nullptr;
     std::string file, error;
+    size_t written = 0;
+    bool cutAtClose = false;
     bool create(const std::string& name);
+    // Like create, but a regular file that exists is written over in place and cut to the
+    // written length by close: the same result, without the system first freeing all the
+    // old file's cached pages and then filling new ones (half the cost for large files).
+    bool overwrite(const std::string& name);
     bool write(const void* data, size_t n);
     bool writeLine(std::string_view line);  // the line, then CR LF
     bool close();                           // true only when everything reached the disk

@@ -45,10 +45,9 @@ void prepareField(Field& f, int first, int last) {
     }
 }
 
-// Appends line x (the cells (x, 0) .. (x, 2047) and CR LF) at `out`; returns its end.
-char* formatLine(const Field& f, int x, char* out) {
-    const uint8_t* col = &cellAt(x, 0);
-    for (int y = 0; y < MapSize; y += 8) {
+// Formats the cells y0 .. y1 - 1 (multiples of 8) of one column at `out`; returns the end.
+char* formatCells(const Field& f, const uint8_t* col, int y0, int y1, char* out) {
+    for (int y = y0; y < y1; y += 8) {
         uint64_t cells;
         std::memcpy(&cells, col + y, 8);
         uint64_t values = (cells >> f.shift) & (f.mask * Ones);
@@ -66,6 +65,37 @@ char* formatLine(const Field& f, int x, char* out) {
             out += d.length;
         }
     }
+    return out;
+}
+
+// Cells from `from` on (a multiple of 8) that equal `cells` eight at a time, counted in
+// cells; `step` -8 counts downward from the group at `from`.
+int sameRun(const uint8_t* col, int from, int step, uint64_t cells) {
+    int y = from;
+    for (; y >= 0 && y < MapSize; y += step) {
+        uint64_t group;
+        std::memcpy(&group, col + y, 8);
+        if (group != cells) break;
+    }
+    return step > 0 ? y - from : from - y;
+}
+
+// Appends line x (the cells (x, 0) .. (x, 2047) and CR LF) at `out`; returns its end.
+// Ocean fills most of every line and the whole of most lines: the runs of the border
+// cell's value at both ends are written as repeated digits.
+char* formatLine(const Field& f, int x, char* out) {
+    const uint8_t* col = &cellAt(x, 0);
+    const Digits& fill = f.digits[col[0]];
+    int head = 0, tail = 0;
+    if (fill.length == 1) {
+        uint64_t cells = col[0] * Ones;
+        head = sameRun(col, 0, 8, cells);
+        if (head < MapSize) tail = sameRun(col, MapSize - 8, -8, cells);
+    }
+    std::memset(out, fill.text[0], size_t(head));
+    out = formatCells(f, col, head, MapSize - tail, out + head);
+    std::memset(out, fill.text[0], size_t(tail));
+    out += tail;
     *out++ = '\r';
     *out++ = '\n';
     return out;
@@ -79,7 +109,7 @@ int TMap::Savemap(const std::string& file, int first, int last) {
     field = Field{};
     prepareField(field, first, last);
     plat::FileWriter out;
-    if (out.create(file)) {
+    if (out.overwrite(file)) {
         char* end = buffer;
         for (int x = 0; x < MapSize; ++x) {
             end = formatLine(field, x, end);

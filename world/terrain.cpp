@@ -42,8 +42,8 @@ const uint64_t* spreadTable() {
 // the carry chain of a binary addition, so one column is settled with 32 additions.
 
 uint64_t walkBits[MapSize * Words];
-uint64_t walkBefore[MapSize * Words];
-bool unclean[MapSize];  // the column holds values other than 0 and 1
+uint32_t changed[MapSize];  // bit k: word k of the column differs from the grid
+bool unclean[MapSize];      // the column holds values other than 0 and 1
 
 void packWalkBits() {
     for (int x = 0; x < MapSize; ++x) {
@@ -59,8 +59,8 @@ void packWalkBits() {
             walkBits[x * Words + k] = w;
         }
         unclean[x] = stray != 0;
+        changed[x] = 0;
     }
-    std::memcpy(walkBefore, walkBits, sizeof walkBits);
 }
 
 uint64_t below(const uint64_t* c, int k) { return (c[k] << 1) | (k > 0 ? c[k - 1] >> 63 : 0); }
@@ -99,6 +99,7 @@ void smoothColumn(int x) {
     }
     out[0] = (out[0] & ~uint64_t(1)) | (own[0] & 1);
     out[Words - 1] = (out[Words - 1] & ~Top) | (own[Words - 1] & Top);
+    for (int k = 0; k < Words; ++k) changed[x] |= uint32_t(out[k] != own[k]) << k;
     std::memcpy(own, out, sizeof out);
 }
 
@@ -109,8 +110,8 @@ void unpackWalkBits() {
         uint8_t* col = &cellAt(x, 0);
         uint8_t first = col[0], last = col[MapSize - 1];
         for (int k = 0; k < Words; ++k) {
+            if (!unclean[x] && !(changed[x] & (1u << k))) continue;
             uint64_t w = walkBits[x * Words + k];
-            if (!unclean[x] && w == walkBefore[x * Words + k]) continue;
             for (int i = 0; i < 8; ++i) store8(col + 64 * k + 8 * i, spread[(w >> (8 * i)) & 255]);
         }
         col[0] = first, col[MapSize - 1] = last;
@@ -221,6 +222,16 @@ uint64_t kindZero(uint64_t cells) { return ~((cells >> 1) | (cells >> 2)) & Ones
 // The sum of the eight bytes, when it is below 256.
 int byteSum(uint64_t lanes) { return int((lanes * Ones) >> 56); }
 
+// A block of nothing but ocean stays as it is: sand, and no cell of kind 0 to give it to.
+bool allOcean(int bx, int by) {
+    for (int x = bx; x < bx + 64; ++x) {
+        uint64_t differs = 0;
+        for (int y = by; y < by + 64; y += 8) differs |= load8(&cellAt(x, y)) ^ (2 * Ones);
+        if (differs) return false;
+    }
+    return true;
+}
+
 int blockKind(int bx, int by) {
     int walkable = 0, water = 0;
     for (int x = bx; x < bx + 64; ++x) {
@@ -270,6 +281,7 @@ int TMap::dekoratemap(int r) {
 
 int TMap::bereichmap(int) {
     for (int bx = 0; bx < MapSize; bx += 64)
-        for (int by = 0; by < MapSize; by += 64) paintBlock(bx, by, blockKind(bx, by));
+        for (int by = 0; by < MapSize; by += 64)
+            if (!allOcean(bx, by)) paintBlock(bx, by, blockKind(bx, by));
     return 0;
 }
