@@ -1,8 +1,11 @@
 // Sound for the SDL backend: OGG files decoded whole at load into the mixer's format,
 // and a mixer of any number of overlapping plays in SDL's audio callback.
+#include <fcntl.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "sdl_state.h"
 
@@ -34,7 +37,26 @@ static void mixCallback(void* user, Uint8* stream, int bytes) {
     for (size_t i = 0; i < n; ++i) out[i] = int16_t(std::clamp(audio.mix[i], -32768, 32767));
 }
 
-void openAudio(SdlAudio& audio) {
+// libasound reports a machine without a sound card on stderr, and the game writes nothing
+// to the console: the audio start runs with stderr sent to /dev/null.
+struct QuietStderr {
+    int saved = -1;
+    QuietStderr() {
+        std::fflush(stderr);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0) return;
+        saved = ::dup(2);
+        ::dup2(null, 2);
+        ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved < 0) return;
+        ::dup2(saved, 2);
+        ::close(saved);
+    }
+};
+
+static void openDevice(SdlAudio& audio) {
     SDL_AudioSpec want{}, have{};
     want.freq = SdlSound::mixRate;
     want.format = AUDIO_S16SYS;
@@ -45,9 +67,16 @@ void openAudio(SdlAudio& audio) {
     // No allowed changes: SDL converts to whatever the hardware wants, so sounds can be
     // converted once at load to this one fixed format.
     audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio.device == 0) return;  // no sound device: every play stays silent
+    if (audio.device == 0) return;
     audio.mix.assign(size_t(have.samples) * mixChannels, 0);
     SDL_PauseAudioDevice(audio.device, 0);
+}
+
+bool openAudio(SdlAudio& audio) {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    openDevice(audio);  // no device: every play stays silent
+    return true;
 }
 
 void closeAudio(SdlAudio& audio) {

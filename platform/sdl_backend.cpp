@@ -100,8 +100,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
         return error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range", false;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return error = sdlError("cannot open the display"), false;
     s.videoUp = true;
-    s.audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;  // no sound device only means silence
-    if (s.audioUp) openAudio(s.audio);
+    s.audioUp = openAudio(s.audio);  // no sound device only means silence
     s.width = w, s.height = h, s.fullscreen = depth != 0, s.vsync = s.fullscreen && rate > 0;
     if (!createWindow(s, w, h, depth, rate, error) || !createRenderer(s, error) || !createFont(s, error)) {
         closeGraphics();

@@ -31,7 +31,9 @@ struct SdlAudio {
     std::vector<std::unique_ptr<SdlSound>> sounds;
 };
 
-void openAudio(SdlAudio& audio);  // after SDL_INIT_AUDIO; leaves device 0 when none opens
+// Starts SDL's audio and opens the device; false when SDL has no audio at all. Without a
+// device `device` stays 0 and plays are silent.
+bool openAudio(SdlAudio& audio);
 void closeAudio(SdlAudio& audio);
 SdlSound* decodeOgg(const std::string& file);  // null when missing or undecodable
 void startVoice(SdlAudio& audio, const SdlSound* s);
