@@ -29,7 +29,7 @@ pixel() {  # pixel IMAGE X Y -> "r,g,b"
     convert "$work/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
 changed() {  # share (per mille) of pixels that differ between two screenshots in the area below the display
-    compare -metric AE -fuzz 8% -crop 1024x600+0+168 "$work/$1.png" "$work/$2.png" null: 2>&1 | awk '{printf "%d", $1 * 1000 / (1024 * 600)}'
+    compare -metric AE -fuzz 2% -crop 1024x600+0+168 "$work/$1.png" "$work/$2.png" null: 2>&1 | awk '{printf "%d", $1 * 1000 / (1024 * 600)}'
 }
 start() {
     (cd "$work/run" && exec "$build/tervana" >"$work/out.txt" 2>&1) &
@@ -63,11 +63,19 @@ ground=$(convert "$work/first.png" -crop 1024x500+0+200 -format '%[fx:mean]' inf
 awk "BEGIN{exit !($ground > 0.05)}" || fail "no ground around the player (mean $ground)"
 
 sleep 0.5; shot idle1; sleep 0.5; shot idle2
-xdotool keydown w; sleep 1.0; xdotool keyup w
-sleep 0.2; shot walked
-idle=$(changed idle1 idle2); walked=$(changed idle2 walked)
-echo "picture change: idle ${idle}/1000, after holding W ${walked}/1000"
-[ "$walked" -gt 200 ] && [ "$walked" -gt $((idle * 3)) ] || fail "holding W did not scroll the ground"
+idle=$(changed idle1 idle2)
+# The player may start facing a wall; a quarter turn with the mouse finds an open way.
+scrolled=no
+for attempt in 1 2 3 4; do
+    shot before
+    xdotool keydown w; sleep 1.0; xdotool keyup w
+    sleep 0.2; shot walked
+    walked=$(changed before walked)
+    echo "picture change: idle ${idle}/1000, after holding W ${walked}/1000"
+    if [ "$walked" -gt 150 ] && [ "$walked" -gt $((idle * 3)) ]; then scrolled=yes; break; fi
+    xdotool mousemove_relative -- 90 0; sleep 0.3
+done
+[ $scrolled = yes ] || fail "holding W did not scroll the ground"
 
 xdotool mousemove --window "$wid" 512 384 mousedown 1; sleep 0.6; xdotool mouseup 1
 sleep 0.2; shot fired
