@@ -387,7 +387,7 @@ TEST_F(WorldPasses, HeightOnOpenLandAndAtTheBorder) {
 }
 
 TEST_F(WorldPasses, FastHeightsEqualThePlainOnes) {
-    for (int r : {4, 1, 0, 6}) {
+    for (int r : {4, 1, 0, 7, 8, 13}) {
         SCOPED_TRACE(r);
         randomLand(30 + uint32_t(r), 0.2);
         cellAt(7, 7) = 3;  // other bits of a cell are left alone
@@ -502,6 +502,35 @@ TEST_F(WorldPasses, HugeBrushesAndRoomsGiveTheSameCells) {
         const int* p = c.params;
         setParameters(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
         compareCarves(seed++);
+    }
+}
+
+TEST_F(WorldPasses, ShippedMapThroughFastAndPlainPasses) {
+    std::string home = plat::currentDirectory();
+    ASSERT_TRUE(plat::changeDirectory(std::string(TERVANA_SOURCE_DIR) + "/data"));
+    int loaded = TMap::Loadtype(TMap::CDungeon);
+    plat::changeDirectory(home);
+    ASSERT_EQ(loaded, 0);
+    for (uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        clearGrid();
+        plat::seed(seed);
+        plain::createdungeon();
+        plain::smoothmap(1, 1);
+        plain::checkmap();
+        plain::fillwatermap();
+        plain::dekoratemap(4);
+        plain::bereichmap();
+        Grid expected = snapshot();
+        clearGrid();
+        plat::seed(seed);
+        TMap::Createdungeon();
+        TMap::smoothmap(1, 1);
+        TMap::checkmap();
+        TMap::fillwatermap();
+        TMap::dekoratemap(4);
+        TMap::bereichmap(20);
+        EXPECT_EQ(firstDifference(snapshot(), expected), "");
     }
 }
 

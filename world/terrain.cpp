@@ -180,30 +180,127 @@ void findLandRows() {
     }
 }
 
-// Adds (sign 1) or removes (sign -1) column c's walkable counts over rows y - r .. y + r.
-void addColumn(int c, int r, int sign) {
-    int lo = landLow[c], hi = landHigh[c];
-    if (hi < lo) return;
-    static int32_t before[MapSize + 1];  // walkable cells of rows lo .. t - 1, at index t - lo
-    const uint8_t* col = &cellAt(c, 0);
-    before[0] = 0;
-    for (int t = lo; t <= hi; ++t) before[t - lo + 1] = before[t - lo] + (col[t] & 1);
-    int a = std::max(0, lo - r), b = std::min(MapSize - 1, hi + r);
-    for (int y = a; y <= b; ++y) {
-        int from = std::max(y - r, lo), to = std::min(y + r, hi);
-        windowCount[y] += sign * (before[to - lo + 1] - before[from - lo]);
+// Walkable cells of a column in the rows below t, for t from -MapSize to 2 * MapSize, so
+// that a window's count is a difference of two entries without any clipping: for the
+// column entering the window and for the one leaving it.
+int32_t belowStore[2][3 * MapSize + 2];
+int32_t* const rowsBelow = belowStore[0] + MapSize;
+int32_t* const rowsGone = belowStore[1] + MapSize;
+int32_t rowsInside[MapSize];  // rows of the window of row y that lie inside the grid
+
+// The raise 8 * height of a cell whose full window holds `count` walkable cells.
+constexpr int TableSize = 4096;
+uint8_t heightTable[TableSize];
+
+void fillHeightTable(int r) {
+    int cells = (2 * r + 1) * (2 * r + 1);
+    for (int count = 0; count < TableSize; ++count) {
+        int s = 2 * count - cells;
+        heightTable[count] = uint8_t(8 * (s > 0 ? s / 3 : 0));
     }
 }
 
-void decorateColumn(int x, int r) {
+bool hasLand(int c) { return c >= 0 && c < MapSize && landLow[c] <= landHigh[c]; }
+
+// below[t] = walkable cells of column c in the rows under t, for t from a - r to b + r + 1,
+// a range that holds the column's land; a column without land counts 0 everywhere.
+void countRowsBelow(int c, int a, int b, int r, int32_t* below) {
+    int lo = hasLand(c) ? landLow[c] : b + r + 2, hi = hasLand(c) ? landHigh[c] : b + r + 1;
+    int t = a - r, n = 0;
+    for (; t < lo; ++t) below[t] = 0;
+    for (const uint8_t* col = &cellAt(std::max(c, 0), 0); t <= hi; ++t) below[t] = n, n += col[t] & 1;
+    for (; t <= b + r + 1; ++t) below[t] = n;
+}
+
+// Moves the window from the columns x - 1 - r .. x - 1 + r to x - r .. x + r by adding
+// column `in` and removing column `out` (either may lie outside the grid).
+void slideWindow(int in, int out, int r) {
+    int a = MapSize, b = -1;  // the rows whose counts change
+    for (int c : {in, out})
+        if (hasLand(c)) a = std::min(a, std::max(0, landLow[c] - r)), b = std::max(b, std::min(MapSize - 1, landHigh[c] + r));
+    if (b < a) return;
+    countRowsBelow(hasLand(in) ? in : -1, a, b, r, rowsBelow);
+    countRowsBelow(hasLand(out) ? out : -1, a, b, r, rowsGone);
+    for (int y = a; y <= b; ++y)
+        windowCount[y] += rowsBelow[y + r + 1] - rowsBelow[y - r] - (rowsGone[y + r + 1] - rowsGone[y - r]);
+}
+
+uint8_t raiseFor(int count, int inside) {
+    int s = 2 * count - inside;  // walkable +1, blocked -1, outside 0
+    return uint8_t(8 * (s > 0 ? s / 3 : 0));
+}
+
+// Heights of the walkable cells of column x from the window counts. Away from the grid's
+// edge every window holds the same number of cells, and the height comes from a table.
+template <class Count>
+void decorateColumn(int x, int r, const Count* counts) {
     int lo = std::max<int>(landLow[x], 1), hi = std::min<int>(landHigh[x], MapSize - 2);
     int wide = std::min(x + r, MapSize - 1) - std::max(x - r, 0) + 1;
+    bool tabled = wide == 2 * r + 1 && wide * wide < TableSize;
+    int full0 = tabled ? std::max(lo, r) : hi + 1, full1 = tabled ? std::min(hi, MapSize - 1 - r) : hi;
     uint8_t* col = &cellAt(x, 0);
     for (int y = lo; y <= hi; ++y) {
-        if (!(col[y] & 1)) continue;
-        int inside = wide * (std::min(y + r, MapSize - 1) - std::max(y - r, 0) + 1);
-        int h = (2 * windowCount[y] - inside) / 3;  // walkable +1, blocked -1, outside 0
-        if (h > 0) col[y] = uint8_t(col[y] + 8 * h);
+        if (y == full0) y = full1 + 1;  // the rows between are done below
+        if (y > hi) break;
+        col[y] = uint8_t(col[y] + (raiseFor(int(counts[y]), wide * rowsInside[y]) & -(col[y] & 1)));
+    }
+    for (int y = full0; y <= full1; ++y) col[y] = uint8_t(col[y] + (heightTable[counts[y]] & -(col[y] & 1)));
+}
+
+// Windows of radius up to 7 hold at most 225 cells, so their counts fit in bytes and eight
+// rows are summed at once. The vertical counts of the 2r + 2 columns the window slides over
+// are kept, so that a column leaving the window is not counted again.
+constexpr int SmallRadius = 7;
+constexpr int Slots = 2 * SmallRadius + 2;
+uint8_t columnCounts[Slots][MapSize];  // column c in slot c % Slots
+uint8_t byteCount[MapSize];
+
+// First and last multiple-of-8 row whose window reaches a walkable cell of column c.
+int countFrom(int c, int r) { return std::max(0, landLow[c] - r) & ~7; }
+int countTo(int c, int r) { return std::min(MapSize - 1, landHigh[c] + r) & ~7; }
+
+void countColumn(int c, int r) {
+    static uint8_t walkStore[MapSize + 64];  // the walk bits as bytes, zeros around them
+    uint8_t* walk = walkStore + 32;
+    const uint8_t* col = &cellAt(c, 0);
+    int a = landLow[c] & ~7, b = landHigh[c] & ~7;
+    std::memset(walk + a - 32, 0, 32);
+    std::memset(walk + b + 8, 0, 32);
+    for (int y = a; y <= b; y += 8) store8(walk + y, load8(col + y) & Ones);
+    uint8_t* v = columnCounts[c % Slots];
+    for (int y = countFrom(c, r); y <= countTo(c, r); y += 8) {
+        uint64_t sum = 0;
+        for (int d = -r; d <= r; ++d) sum += load8(walk + y + d);
+        store8(v + y, sum);
+    }
+}
+
+// Adds column c's vertical counts to the window's (sign 1) or takes them away (sign -1).
+void addCounts(int c, int r, int sign) {
+    if (c < 0 || c >= MapSize || !hasLand(c)) return;
+    if (sign > 0) countColumn(c, r);
+    const uint8_t* v = columnCounts[c % Slots];
+    for (int y = countFrom(c, r); y <= countTo(c, r); y += 8) {
+        uint64_t total = load8(byteCount + y), part = load8(v + y);
+        store8(byteCount + y, sign > 0 ? total + part : total - part);  // no lane leaves 0..255
+    }
+}
+
+void decorateSmallRadius(int r) {
+    std::memset(byteCount, 0, sizeof byteCount);
+    for (int c = std::max(0, 1 - r); c <= 1 + r; ++c) addCounts(c, r, 1);
+    for (int x = 1; x < MapSize - 1; ++x) {
+        if (x > 1) addCounts(x + r, r, 1), addCounts(x - r - 1, r, -1);
+        decorateColumn(x, r, byteCount);
+    }
+}
+
+void decorateAnyRadius(int r) {
+    std::memset(windowCount, 0, sizeof windowCount);
+    for (int c = std::max(0, 1 - r); c <= std::min(MapSize - 1, 1 + r); ++c) slideWindow(c, -1, r);
+    for (int x = 1; x < MapSize - 1; ++x) {
+        if (x > 1) slideWindow(x + r, x - r - 1, r);
+        decorateColumn(x, r, windowCount);
     }
 }
 
@@ -265,17 +362,13 @@ int TMap::smoothmap(int r, int passes) {
 }
 
 int TMap::dekoratemap(int r) {
-    if (r < 0) return 0;  // an empty window sums to 0: every height stays 0
+    if (r < 0) return 0;           // an empty window sums to 0: every height stays 0
+    r = std::min(r, MapSize - 1);  // a wider window holds the same cells
     findLandRows();
-    std::memset(windowCount, 0, sizeof windowCount);
-    for (int c = std::max(0, 1 - r); c <= std::min(MapSize - 1, 1 + r); ++c) addColumn(c, r, 1);
-    for (int x = 1; x < MapSize - 1; ++x) {
-        if (x > 1) {
-            if (x + r < MapSize) addColumn(x + r, r, 1);
-            if (x - r - 1 >= 0) addColumn(x - r - 1, r, -1);
-        }
-        decorateColumn(x, r);
-    }
+    fillHeightTable(r);
+    for (int y = 0; y < MapSize; ++y) rowsInside[y] = std::min(y + r, MapSize - 1) - std::max(y - r, 0) + 1;
+    if (r <= SmallRadius) decorateSmallRadius(r);
+    else decorateAnyRadius(r);
     return 0;
 }
 
