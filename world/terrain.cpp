@@ -44,11 +44,13 @@ const uint64_t* spreadTable() {
 uint64_t walkBits[MapSize * Words];
 uint32_t changed[MapSize];  // bit k: word k of the column differs from the grid
 bool unclean[MapSize];      // the column holds values other than 0 and 1
+bool anyWay[MapSize];       // the column holds a way cell
 
 void packWalkBits() {
     for (int x = 0; x < MapSize; ++x) {
         const uint8_t* col = &cellAt(x, 0);
         uint64_t stray = 0;
+        uint64_t way = 0;
         for (int k = 0; k < Words; ++k) {
             uint64_t w = 0;
             for (int i = 0; i < 8; ++i) {
@@ -57,8 +59,10 @@ void packWalkBits() {
                 w |= uint64_t(packEight(cells)) << (8 * i);
             }
             walkBits[x * Words + k] = w;
+            way |= w;
         }
         unclean[x] = stray != 0;
+        anyWay[x] = way != 0;
         changed[x] = 0;
     }
 }
@@ -99,7 +103,9 @@ void smoothColumn(int x) {
     }
     out[0] = (out[0] & ~uint64_t(1)) | (own[0] & 1);
     out[Words - 1] = (out[Words - 1] & ~Top) | (own[Words - 1] & Top);
-    for (int k = 0; k < Words; ++k) changed[x] |= uint32_t(out[k] != own[k]) << k;
+    uint64_t way = 0;
+    for (int k = 0; k < Words; ++k) changed[x] |= uint32_t(out[k] != own[k]) << k, way |= out[k];
+    anyWay[x] = way != 0;
     std::memcpy(own, out, sizeof out);
 }
 
@@ -121,7 +127,8 @@ void unpackWalkBits() {
 void smoothRadiusOne(int passes) {
     packWalkBits();
     for (int p = 0; p < passes; ++p)
-        for (int x = 1; x < MapSize - 1; ++x) smoothColumn(x);
+        for (int x = 1; x < MapSize - 1; ++x)
+            if (anyWay[x - 1] || anyWay[x] || anyWay[x + 1]) smoothColumn(x);  // else all wall stays wall
     unpackWalkBits();
 }
 
