@@ -61,12 +61,12 @@ void startCanvas() {
             canvas.rowAnd[g * Words + k] = k == 0 ? 1 : k == Words - 1 ? uint64_t(1) << 63 : 0;
 }
 
-// Paints words `todo` of column x with the rows y0..y1.
-void paintColumn(int x, uint32_t todo, int y0, int y1) {
-    todo &= ~canvas.colFull[x];
+// Paints the words in `pending` of column x with the rows y0..y1.
+void paintColumn(int x, uint32_t pending, int y0, int y1) {
+    pending &= ~canvas.colFull[x];
     uint64_t* col = canvas.bits + x * Words;
-    for (; todo; todo &= todo - 1) {
-        int k = std::countr_zero(todo);
+    for (; pending; pending &= pending - 1) {
+        int k = std::countr_zero(pending);
         uint64_t w = col[k] | rowMask(k, y0, y1);
         if (w == col[k]) continue;
         col[k] = w;
@@ -83,11 +83,11 @@ void refreshTile(int g, int k) {
     if (a == All) canvas.tileFull[g] |= 1u << k;
 }
 
-// Paints the rows y0..y1 of words `todo` across all 64 columns of group g.
-void paintTiles(int g, uint32_t todo, int y0, int y1) {
-    todo &= ~canvas.tileFull[g];
-    for (; todo; todo &= todo - 1) {
-        int k = std::countr_zero(todo);
+// Paints the rows y0..y1 of the words in `pending` across all 64 columns of group g.
+void paintTiles(int g, uint32_t pending, int y0, int y1) {
+    pending &= ~canvas.tileFull[g];
+    for (; pending; pending &= pending - 1) {
+        int k = std::countr_zero(pending);
         if (canvas.rowAndStale[g] & (1u << k)) refreshTile(g, k);
         uint64_t m = rowMask(k, y0, y1), &done = canvas.rowAnd[g * Words + k];
         if ((done & m) == m) continue;
@@ -103,13 +103,13 @@ void paintTiles(int g, uint32_t todo, int y0, int y1) {
 
 // Paints the rectangle x0..x1 by y0..y1, both inside the land square.
 void paintRect(int x0, int x1, int y0, int y1) {
-    uint32_t todo = wordRange(y0 >> 6, y1 >> 6);
+    uint32_t pending = wordRange(y0 >> 6, y1 >> 6);
     for (int g = x0 >> 6; g <= x1 >> 6; ++g) {
         int gx0 = std::max(x0, g * 64), gx1 = std::min(x1, g * 64 + 63);
         if (gx0 == g * 64 && gx1 == g * 64 + 63) {
-            paintTiles(g, todo, y0, y1);
+            paintTiles(g, pending, y0, y1);
         } else {
-            for (int x = gx0; x <= gx1; ++x) paintColumn(x, todo, y0, y1);
+            for (int x = gx0; x <= gx1; ++x) paintColumn(x, pending, y0, y1);
         }
     }
 }

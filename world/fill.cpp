@@ -96,7 +96,7 @@ void keepMarked() {
     for (size_t i = 0; i < sizeof worldgrid; i += 8) {
         uint64_t w;
         std::memcpy(&w, worldgrid + i, 8);
-        w = (w >> 2) & 0x0101010101010101ull;
+        w = (w >> 2) & Ones;
         std::memcpy(worldgrid + i, &w, 8);
     }
 }
@@ -106,7 +106,7 @@ void markedToOcean() {
     for (size_t i = 0; i < sizeof worldgrid; i += 8) {
         uint64_t w;
         std::memcpy(&w, worldgrid + i, 8);
-        uint64_t marked = (w >> 2) & 0x0101010101010101ull;
+        uint64_t marked = (w >> 2) & Ones;
         w = (w & ~(marked * 255)) | marked * 2;
         std::memcpy(worldgrid + i, &w, 8);
     }
