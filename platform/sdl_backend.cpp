@@ -117,7 +117,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
 void SdlBackend::closeGraphics() {
     SdlState& s = *st;
     closeAudio(s.audio);
-    s.images.clear();  // their textures go with the renderer
+    s.images.clear(), s.pages.clear();  // their textures go with the renderer
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
     s.renderer = nullptr, s.window = nullptr, s.font = nullptr, s.relative = false;
@@ -272,7 +272,7 @@ void SdlBackend::drawImage(const Image* img, double x, double y) {
     SDL_SetTextureColorMod(im->tex, d.r, d.g, d.b);
     SDL_SetTextureAlphaMod(im->tex, d.a);
     SDL_SetTextureBlendMode(im->tex, sdlBlend(d.blend));
-    SDL_RenderCopyExF(s.renderer, im->tex, nullptr, &dst, d.rotation, nullptr, SDL_RendererFlip(flip));
+    SDL_RenderCopyExF(s.renderer, im->tex, &im->src, &dst, d.rotation, nullptr, SDL_RendererFlip(flip));
 }
 
 static void useDrawColor(SdlState& s) {
@@ -362,13 +362,10 @@ Image* SdlBackend::loadImage(const std::string& file) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     std::string error;
-    if (!s.renderer || !loadPng(file, w, h, rgba, error)) return nullptr;
-    SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!tex) return nullptr;
-    SDL_UpdateTexture(tex, nullptr, rgba.data(), w * 4);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    if (!s.renderer || !loadPng(file, w, h, rgba, error) || w <= 0 || h <= 0) return nullptr;
     auto img = std::make_unique<SdlImage>();
-    img->file = file, img->w = w, img->h = h, img->tex = tex;
+    img->file = file, img->w = w, img->h = h;
+    if (!placeImage(s, *img, rgba)) return nullptr;
     s.images.push_back(std::move(img));
     return s.images.back().get();
 }

@@ -13,7 +13,14 @@
 namespace plat {
 
 struct SdlImage : Image {
+    SDL_Texture* tex = nullptr;  // an atlas page, or the image's own texture when too large
+    SDL_Rect src{};              // where the image lies in `tex`
+};
+
+// A shared texture that images are packed onto in shelves, left to right, top to bottom.
+struct AtlasPage {
     SDL_Texture* tex = nullptr;
+    int x = 0, y = 0, shelfH = 0;  // the next free spot and the height of its shelf
 };
 
 // One play of a sound: where the mixer stands in its samples.
@@ -38,6 +45,11 @@ void closeAudio(SdlAudio& audio);
 SdlSound* decodeOgg(const std::string& file);  // null when missing or undecodable
 void startVoice(SdlAudio& audio, const SdlSound* s);
 
+struct SdlState;
+// Puts decoded RGBA pixels into a texture for `img` (tex and src); false when no texture
+// can be made. See sdl_atlas.cpp.
+bool placeImage(SdlState& s, SdlImage& img, const std::vector<uint8_t>& rgba);
+
 // The current drawing state, kept until changed.
 struct DrawState {
     uint8_t r = 255, g = 255, b = 255, a = 255;
@@ -55,6 +67,7 @@ struct SdlState {
     Pacer pacer;
     DrawState draw;
     std::vector<std::unique_ptr<SdlImage>> images;
+    std::vector<AtlasPage> pages;
 
     // Text: one atlas of every glyph; `glyphSlot` maps a code point below 256 to its
     // place in the atlas, or -1 for a character that is not drawn.
