@@ -1,6 +1,8 @@
-// The SDL backend without a display: SDL's dummy video driver (software renderer, whose
-// blending truncates, hence a tolerance of 3 per channel) read back before present, and
-// the disk audio driver capturing the mixer's output sample for sample.
+// The SDL backend without a display: frames drawn through SDL's offscreen video driver
+// (OpenGL through EGL, the same pixels as in a window) and read back before present, or
+// through the dummy driver's software renderer where EGL is missing (its blending
+// truncates, hence a tolerance of 3 per channel); the disk audio driver captures the
+// mixer's output sample for sample.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
 
@@ -53,8 +55,12 @@ class SdlDraw : public testing::Test {
 
     void SetUp() override {
         headless("dummy");
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        ASSERT_TRUE(sdl.openGraphics(side, side, 0, 0, error)) << error;
+        if (!sdl.openGraphics(side, side, 0, 0, error)) {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ASSERT_TRUE(sdl.openGraphics(side, side, 0, 0, error)) << error;
+        }
         sdl.clear();
     }
 
@@ -193,6 +199,28 @@ TEST_F(SdlDraw, ImagesScaleAboutTheirCentreAndMirrorWhenNegative) {
     expectAt(32, 20, black);
     expectAt(26, 48, green);
     expectAt(38, 48, red);
+}
+
+TEST_F(SdlDraw, ImagesLoadedTogetherDoNotBleedIntoEachOther) {
+    plat::Image* r = plain("red", 8, 8, 0xFF0000FF);
+    plain("green", 8, 8, 0x00FF00FF);
+    plat::Image* b = plain("blue", 8, 8, 0x0000FFFF);
+    sdl.setScale(3, 3);
+    sdl.drawImage(b, 48, 48);
+    sdl.setRotation(10);
+    sdl.setScale(5, 5);
+    sdl.drawImage(r, 24, 24);  // enlarged and turned: filtering reaches its very edge
+    grab();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            Rgb p = at(x, y);
+            ASSERT_LE(p.g, tolerance) << x << ',' << y;
+            if (x < 40 && y < 40) {
+                ASSERT_LE(p.b, tolerance) << x << ',' << y;
+            }
+        }
+    expectAt(24, 24, red);
+    expectAt(48, 48, blue);
 }
 
 TEST_F(SdlDraw, NullImagesDrawNothingAndTurnedOrScaledEdgesStillDraw) {
