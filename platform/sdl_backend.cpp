@@ -85,6 +85,14 @@ static bool createFont(SdlState& s, std::string& error) {
     return true;
 }
 
+// A small white image on the first atlas page, from which rectangles are filled.
+static bool createWhite(SdlState& s, std::string& error) {
+    s.white = SdlImage{};
+    s.white.w = s.white.h = 2;
+    if (!placeImage(s, s.white, std::vector<uint8_t>(16, 255))) return error = sdlError("cannot create the image atlas"), false;
+    return true;
+}
+
 static void startInput(SdlState& s) {
     s.keys = KeyCounter{};
     std::fill(std::begin(s.buttons), std::end(s.buttons), false);
@@ -102,7 +110,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     s.videoUp = true;
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
     s.width = w, s.height = h, s.fullscreen = depth != 0, s.vsync = s.fullscreen && rate > 0;
-    if (!createWindow(s, w, h, depth, rate, error) || !createRenderer(s, error) || !createFont(s, error)) {
+    if (!createWindow(s, w, h, depth, rate, error) || !createRenderer(s, error) || !createFont(s, error) || !createWhite(s, error)) {
         closeGraphics();
         return false;
     }
@@ -117,7 +125,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
 void SdlBackend::closeGraphics() {
     SdlState& s = *st;
     closeAudio(s.audio);
-    s.images.clear(), s.pages.clear();  // their textures go with the renderer
+    s.images.clear(), s.pages.clear(), s.white = SdlImage{};  // their textures go with the renderer
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
     s.renderer = nullptr, s.window = nullptr, s.font = nullptr, s.relative = false;
@@ -259,6 +267,13 @@ static bool offScreen(const SdlState& s, double x, double y, double radius) {
 
 // --- drawing ---------------------------------------------------------------------------
 
+// Each texel times the colour and alpha, in the current blend mode.
+static void useTexture(SDL_Texture* tex, const DrawState& d) {
+    SDL_SetTextureColorMod(tex, d.r, d.g, d.b);
+    SDL_SetTextureAlphaMod(tex, d.a);
+    SDL_SetTextureBlendMode(tex, sdlBlend(d.blend));
+}
+
 void SdlBackend::drawImage(const Image* img, double x, double y) {
     SdlState& s = *st;
     auto* im = static_cast<const SdlImage*>(img);
@@ -269,9 +284,7 @@ void SdlBackend::drawImage(const Image* img, double x, double y) {
     if (offScreen(s, x, y, 0.5 * std::hypot(w, h))) return;
     SDL_FRect dst{float(x - std::fabs(w) / 2), float(y - std::fabs(h) / 2), float(std::fabs(w)), float(std::fabs(h))};
     int flip = (w < 0 ? SDL_FLIP_HORIZONTAL : 0) | (h < 0 ? SDL_FLIP_VERTICAL : 0);
-    SDL_SetTextureColorMod(im->tex, d.r, d.g, d.b);
-    SDL_SetTextureAlphaMod(im->tex, d.a);
-    SDL_SetTextureBlendMode(im->tex, sdlBlend(d.blend));
+    useTexture(im->tex, d);
     SDL_RenderCopyExF(s.renderer, im->tex, &im->src, &dst, d.rotation, nullptr, SDL_RendererFlip(flip));
 }
 
@@ -286,19 +299,13 @@ void SdlBackend::drawRect(double x, double y, double w, double h) {
     if (!s.renderer || !(w > 0) || !(h > 0)) return;
     ++s.drawsThisFrame;
     if (offScreen(s, x, y, std::hypot(w * d.sx, h * d.sy))) return;
-    useDrawColor(s);
-    if (d.rotation == 0) {
-        double w2 = w * d.sx, h2 = h * d.sy;  // a negative scale mirrors about the corner
-        SDL_FRect r{float(std::min(x, x + w2)), float(std::min(y, y + h2)), float(std::fabs(w2)), float(std::fabs(h2))};
-        SDL_RenderFillRectF(s.renderer, &r);
-        return;
-    }
-    SDL_Color c{d.r, d.g, d.b, d.a};
-    SDL_Vertex v[4];
-    const double corner[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{place(d, x, y, corner[i][0], corner[i][1]), c, {0, 0}};
-    static const int quad[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(s.renderer, nullptr, v, 4, quad, 6);
+    double w2 = w * d.sx, h2 = h * d.sy;  // a negative scale mirrors about the corner
+    SDL_FRect r{float(std::min(x, x + w2)), float(std::min(y, y + h2)), float(std::fabs(w2)), float(std::fabs(h2))};
+    SDL_FPoint corner{float(x) - r.x, float(y) - r.y};
+    // Filled from the atlas's white block rather than as an untextured shape: switching
+    // between the two costs llvmpipe as much as a switch of texture.
+    useTexture(s.white.tex, d);
+    SDL_RenderCopyExF(s.renderer, s.white.tex, &s.white.src, &r, d.rotation, &corner, SDL_FLIP_NONE);
 }
 
 void SdlBackend::drawLine(double x1, double y1, double x2, double y2) {

@@ -68,6 +68,7 @@ struct SdlState {
     DrawState draw;
     std::vector<std::unique_ptr<SdlImage>> images;
     std::vector<AtlasPage> pages;
+    SdlImage white;  // white pixels on the first page that rectangles are filled from
 
     // Text: one atlas of every glyph; `glyphSlot` maps a code point below 256 to its
     // place in the atlas, or -1 for a character that is not drawn.
