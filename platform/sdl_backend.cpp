@@ -1,5 +1,5 @@
 // The SDL2 backend: window and renderer, drawing state, images, text, input, the clock
-// and error boxes. Sound lives in sdl_audio.cpp.
+// and error boxes. Sound lives in sdl_audio.cpp, the image atlas in sdl_atlas.cpp.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
