@@ -8,8 +8,9 @@
 #include "world/world.h"
 
 struct Soak : AppFixture {
-    std::vector<Tfigur*> before;
-    std::unordered_set<Tfigur*> gone;
+    // Held as shared handles: a figure that leaves the registry may have no other owner left.
+    std::vector<FigurRef> before;
+    std::unordered_set<FigurRef> gone;
     int deaths = 0, pickups = 0;
 
     void useShippedMap() {
@@ -59,8 +60,8 @@ struct Soak : AppFixture {
         if (Figures.size() == before.size()) return;
         std::unordered_set<Tfigur*> now;
         for (auto& f : Figures.items) now.insert(f.get());
-        for (Tfigur* f : before) {
-            if (now.count(f)) continue;
+        for (const FigurRef& f : before) {
+            if (now.count(f.get())) continue;
             EXPECT_LT(f->HP, 0) << "a figure left without dying";
             EXPECT_TRUE(gone.insert(f).second) << "a figure left twice";
             ++deaths;
@@ -88,7 +89,7 @@ TEST_F(Soak, ThirtyThousandFramesKeepTheRules) {
         script(frame);
         help(frame);
         before.clear();
-        for (auto& f : Figures.items) before.push_back(f.get());
+        before.assign(Figures.items.begin(), Figures.items.end());
         size_t items = Items.size();
         playFrame();
         pickups += int(items - Items.size());
