@@ -17,8 +17,8 @@ void placeOnLand(int& x, int& y) {
     while (TMap::getpos(x, y) != 1);
 }
 
-// The shipped island with 3001 enemies, 5001 items, 20 000 decals and the player.
-void buildWorld() {
+// The shipped island with 3001 enemies, 5001 items, the given number of decals and the player.
+void buildWorld(size_t decals) {
     plat::use(&rec);
     rec.logging = false;
     resetGame();
@@ -41,7 +41,7 @@ void buildWorld() {
     int x, y;
     for (int n = 0; n < 3001; ++n) placeOnLand(x, y), Tfigur::neu(x * 64 - 32, y * 64 - 32, plat::rnd(0, 5));
     for (int n = 0; n < 5001; ++n) placeOnLand(x, y), TItem::neu(x * 64 - 32, y * 64 - 32, plat::rnd(0, 6));
-    while (BloodDecals.size() < 20000) placeOnLand(x, y), Tblood::neu(x * 64, y * 64);
+    while (BloodDecals.size() < decals) placeOnLand(x, y), Tblood::neu(x * 64, y * 64);
     startPlay();
 }
 
@@ -57,7 +57,7 @@ void refillShots() {
 }
 
 void BM_Frame(benchmark::State& state) {
-    buildWorld();
+    buildWorld(size_t(state.range(0)));
     rec.clockStepPerPresent = 0;  // shots neither expire nor fire anew: a steady load
     for (auto _ : state) {
         state.PauseTiming();
@@ -71,6 +71,8 @@ void BM_Frame(benchmark::State& state) {
     state.counters["decals"] = double(BloodDecals.size());
     state.counters["figures"] = double(Figures.size());
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// 20 000 decals is the load the frame must carry; ten times as many, nearly all far from the
+// screen, shows that decals off screen cost (almost) nothing.
+BENCHMARK(BM_Frame)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
