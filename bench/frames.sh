@@ -16,13 +16,14 @@ export DISPLAY=$display SDL_AUDIODRIVER=dummy TERVANA_NO_MESSAGEBOX=1
 for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 frames=2000
-echo "run  start-ms  peak-MiB  rss@100-MiB  rss@2000-MiB  mean-ms  worst-ms  game-frames"
+echo "run  start-ms  peak-MiB  rss@100-MiB  rss@2000-MiB  mean-ms  worst-ms  over-20ms  game-frames"
 for r in $(seq "$runs"); do
     rm -rf "$work/run" && mkdir -p "$work/run"
     cp "$build"/run/*.png "$build"/run/*.ogg "$src"/data/config.txt "$src"/data/map.txt "$work/run/"
     log="$work/frames$r.txt"
     launched=$(date +%s%6N)
     (cd "$work/run" && TERVANA_FRAME_LOG="$log" exec /usr/bin/time -f "%M" -o "$work/peak$r.txt" "$build/tervana") &
+    timer=$!
     sleep 0.3
     pid=$(pgrep -n -x tervana)
     rss100="" rss2000=""
@@ -37,11 +38,11 @@ for r in $(seq "$runs"); do
     rss2000=$(awk '/VmRSS/{print int($2/1024)}' /proc/$pid/status 2>/dev/null)
     wid=$(xdotool search --name '^Tervana$' | head -1)
     xdotool windowfocus "$wid" key Escape; sleep 0.3; xdotool key Return
-    wait
+    wait $timer
     awk -v launched="$launched" -v frames="$frames" -v run="$r" -v peak="$(cat "$work/peak$r.txt")" \
         -v rss100="$rss100" -v rss2000="$rss2000" '
         NR == 17 { start = ($1 - launched) / 1000 }
-        NR > 17 && NR <= 17 + frames { dt = ($1 - prev) / 1000; sum += dt; if (dt > worst) worst = dt; n++; if ($2 > 100) game++ }
+        NR > 17 && NR <= 17 + frames { dt = ($1 - prev) / 1000; sum += dt; if (dt > worst) worst = dt; if (dt > 20) late++; n++; if ($2 > 100) game++ }
         { prev = $1 }
-        END { printf "%3d  %8.0f  %8.0f  %11s  %12s  %7.2f  %8.2f  %d\n", run, start, peak / 1024, rss100, rss2000, sum / n, worst, game }' "$log"
+        END { printf "%3d  %8.0f  %8.0f  %11s  %12s  %7.2f  %8.2f  %9d  %d\n", run, start, peak / 1024, rss100, rss2000, sum / n, worst, late, game }' "$log"
 done
