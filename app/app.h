@@ -39,6 +39,7 @@ struct Tapp {
 void resetGame();
 
 // The pieces of Tapp::run, callable one by one so tests can drive the game frame by frame.
+void randomLandCell(int& x, int& y);  // draws cells in 1..2048 until one is walkable
 void startPlay();   // places the player on a random walkable cell and centres the pointer
 void playFrame();   // one frame of play, from clearing the screen to presenting it
 bool scoreFrame();  // one frame of the score screen; true once Enter or Space was pressed

@@ -75,29 +75,22 @@ void loadShotSounds() {
 
 void loadDeathSound() { loadSoundInto(DeathSound, "t.ogg"); }
 
-void randomLandCell(int& x, int& y) {
-    do {
-        x = plat::rnd(1, 2048);
-        y = plat::rnd(1, 2048);
-    } while (TMap::getpos(x, y) != 1);
+// Each placement draws its own cell and then its kind; cells may repeat.
+void scatter(int count, int kinds, void (*create)(int x, int y, int kind)) {
+    for (int n = 0; n < count; ++n) {
+        int x, y;
+        randomLandCell(x, y);
+        int kind = plat::rnd(0, kinds - 1);
+        create(x * 64 - 32, y * 64 - 32, kind);
+    }
 }
 
 void placeEnemies() {
-    for (int n = 0; n < 3001; ++n) {
-        int x, y;
-        randomLandCell(x, y);
-        int kind = plat::rnd(0, 5);
-        Tfigur::neu(x * 64 - 32, y * 64 - 32, kind);
-    }
+    scatter(3001, 6, [](int x, int y, int kind) { Tfigur::neu(x, y, kind); });
 }
 
 void placeItems() {
-    for (int n = 0; n < 5001; ++n) {
-        int x, y;
-        randomLandCell(x, y);
-        int kind = plat::rnd(0, 6);
-        TItem::neu(x * 64 - 32, y * 64 - 32, kind);
-    }
+    scatter(5001, 7, [](int x, int y, int kind) { TItem::neu(x, y, kind); });
 }
 
 // The export files are for people who tune map.txt; the game itself never reads them, so

@@ -5,9 +5,9 @@
 
 #include <string>
 
-// Draws cells until one is walkable. Loading has made sure that such a cell exists in
-// 1..2047, so the search ends; a draw of 2048 lies outside the grid and is drawn again.
-static void randomLandCell(int& x, int& y) {
+// Loading has made sure that a walkable cell exists in 1..2047, so the search ends; a draw
+// of 2048 lies outside the grid and is drawn again like a blocked cell.
+void randomLandCell(int& x, int& y) {
     do {
         x = plat::rnd(1, 2048);
         y = plat::rnd(1, 2048);

@@ -12,11 +12,6 @@ namespace {
 
 plat::Recorder rec;
 
-void placeOnLand(int& x, int& y) {
-    do x = plat::rnd(1, 2047), y = plat::rnd(1, 2047);
-    while (TMap::getpos(x, y) != 1);
-}
-
 // The shipped island with 3001 enemies, 5001 items, the given number of decals and the player.
 void buildWorld(size_t decals) {
     plat::use(&rec);
@@ -39,9 +34,9 @@ void buildWorld(size_t decals) {
     for (auto& slot : ShotImages) slot = rec.loadImage("shot");
     BloodImage = rec.loadImage("blood");
     int x, y;
-    for (int n = 0; n < 3001; ++n) placeOnLand(x, y), Tfigur::neu(x * 64 - 32, y * 64 - 32, plat::rnd(0, 5));
-    for (int n = 0; n < 5001; ++n) placeOnLand(x, y), TItem::neu(x * 64 - 32, y * 64 - 32, plat::rnd(0, 6));
-    while (BloodDecals.size() < decals) placeOnLand(x, y), Tblood::neu(x * 64, y * 64);
+    for (int n = 0; n < 3001; ++n) randomLandCell(x, y), Tfigur::neu(x * 64 - 32, y * 64 - 32, plat::rnd(0, 5));
+    for (int n = 0; n < 5001; ++n) randomLandCell(x, y), TItem::neu(x * 64 - 32, y * 64 - 32, plat::rnd(0, 6));
+    while (BloodDecals.size() < decals) randomLandCell(x, y), Tblood::neu(x * 64, y * 64);
     startPlay();
 }
 
