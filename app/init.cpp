@@ -28,13 +28,15 @@ int Tapp::init() {
     ScreenDepth = plat::textToInt(config.readLine());
     ScreenHertz = plat::textToInt(config.readLine());
 
+    std::string asked = std::to_string(ScreenWidth) + " x " + std::to_string(ScreenHeight) + ", depth " +
+                        std::to_string(ScreenDepth) + ", " + std::to_string(ScreenHertz) + " Hz";
+    if (!sizeUsable(ScreenWidth, ScreenHeight)) {
+        plat::reportError("config.txt asks for " + asked + ", a size that cannot be shown. " + configHelp);
+        return 1;
+    }
     std::string why;
-    std::string size = std::to_string(ScreenWidth) + " x " + std::to_string(ScreenHeight);
-    if (!sizeUsable(ScreenWidth, ScreenHeight)) why = "a size of " + size + " pixels cannot be shown";
-    else if (!plat::openGraphics(ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz, why)) why = "the graphics did not open (" + why + ")";
-    if (!why.empty()) {
-        plat::reportError("config.txt asks for " + size + ", depth " + std::to_string(ScreenDepth) + ", " +
-                          std::to_string(ScreenHertz) + " Hz, but " + why + ". " + configHelp);
+    if (!plat::openGraphics(ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz, why)) {
+        plat::reportError("cannot open the graphics: " + why + ". (config.txt asks for " + asked + "; " + configHelp + ")");
         return 1;
     }
     plat::setBlend(plat::BlendAlpha);

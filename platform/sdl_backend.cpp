@@ -104,6 +104,15 @@ static void useSpareRenderThread() {
     ::setenv("LP_NUM_THREADS", std::to_string(std::min(cores + 1, 16u)).c_str(), 0);
 }
 
+// Without a display SDL falls back to drawing into memory, where nobody could see or play
+// the game; only tests ask for such a driver by name.
+static bool realDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (name != "offscreen" && name != "dummy") return true;
+    return environment("SDL_VIDEODRIVER") == name;
+}
+
 static void startInput(SdlState& s) {
     s.keys = KeyCounter{};
     std::fill(std::begin(s.buttons), std::end(s.buttons), false);
@@ -120,6 +129,10 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     useSpareRenderThread();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return error = sdlError("cannot open the display"), false;
     s.videoUp = true;
+    if (!realDisplay()) {
+        closeGraphics();
+        return error = "no display was found (is DISPLAY or WAYLAND_DISPLAY set?)", false;
+    }
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
     s.width = w, s.height = h, s.fullscreen = depth != 0, s.vsync = s.fullscreen && rate > 0;
     if (!createWindow(s, w, h, depth, rate, error) || !createRenderer(s, error) || !createFont(s, error) || !createWhite(s, error)) {

@@ -381,6 +381,24 @@ TEST(SdlOpen, RefusesBadSizesAndMissingDisplaysWithAReason) {
     sdl.closeGraphics();
 }
 
+// With no display at all SDL would fall back to drawing into memory, and the game would run
+// where nobody can see it; that must be refused like a missing display.
+TEST(SdlOpen, NoDisplayIsRefusedRatherThanDrawnIntoMemory) {
+    headless("dummy");
+    std::string display = plat::environment("DISPLAY"), wayland = plat::environment("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    plat::SdlBackend sdl;
+    std::string error;
+    bool opened = sdl.openGraphics(64, 64, 0, 0, error);
+    sdl.closeGraphics();
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_FALSE(opened);
+    EXPECT_NE(error.find("display"), std::string::npos) << error;
+}
+
 TEST(SdlOpen, WindowHasTheClientSizeAndCloseIsRepeatable) {
     headless("dummy");
     plat::SdlBackend sdl;
