@@ -99,7 +99,7 @@ void saveMaps() {
     static const struct { const char* file; int first, last; } exports[] = {
         {"mapall.map", 0, 7}, {"mapcol.map", 7, 7}, {"maptyp.map", 5, 6}, {"maphight.map", 0, 4}};
     for (auto& e : exports)
-        if (TMap::Savemap(e.file, e.first, e.last) != 0) plat::reportWarning(TMap::lastError);
+        if (TMap::Savemap(e.file, e.first, e.last) != 0) plat::reportWarning(TMap::lastError + "; the game goes on without it");
 }
 
 struct Stage {

@@ -154,6 +154,17 @@ TEST_F(AppFixture, LadenStopsWithAClearMessage) {
     }
 }
 
+// The export files are side products for people who tune map.txt: one that cannot be written
+// is reported, and the game still starts with the others written.
+TEST_F(AppFixture, LadenGoesOnWhenAnExportCannotBeWritten) {
+    writeText("map.txt", smallIsland);
+    ASSERT_TRUE(plat::makeDirectory("mapcol.map"));  // a folder where the file should go
+    EXPECT_EQ(Tapp::laden(), 0);
+    EXPECT_TRUE(rec.errors.empty());
+    EXPECT_EQ(Figures.size(), 3001u);
+    for (const char* f : {"mapall.map", "maptyp.map", "maphight.map"}) EXPECT_TRUE(plat::fileExists(f)) << f;
+}
+
 // --- the heads-up display -------------------------------------------------------------------
 
 struct PlayFixture : AppFixture {
