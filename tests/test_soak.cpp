@@ -42,8 +42,9 @@ struct Soak : AppFixture {
         rec.pointerX = ScreenWidth / 2 + (phase % 3 == 0 ? 2 : phase % 3 == 1 ? -3 : 0);
     }
 
-    // Refills ammunition and life now and then, and sometimes moves the player to the coast
-    // facing the ocean, so the walk also meets the island's edge.
+    // Refills ammunition and life now and then, sometimes moves the player to the coast facing
+    // the ocean, so the walk also meets the island's edge, and sometimes right next to an
+    // enemy (where enemies stand the ground is free), so that fights and deaths happen often.
     void help(int frame) {
         if (frame % 250 == 0)
             for (auto& w : Player->weapons) w = std::max(w, 300);
@@ -53,6 +54,9 @@ struct Soak : AppFixture {
         if (frame % 3000 == 1500 && coastCell(cx, cy)) {
             Player->X = float(cx * 64), Player->Y = float(cy * 64);
             Player->Side = 90;
+        } else if (frame % 200 == 100 && Figures.size() > 1) {
+            const Tfigur& enemy = *Figures.items[size_t(plat::rnd(0, int(Figures.size()) - 2))];
+            Player->X = enemy.X, Player->Y = enemy.Y;
         }
     }
 
