@@ -400,6 +400,37 @@ TEST_F(WorldPasses, FastHeightsEqualThePlainOnes) {
     }
 }
 
+// Land that touches the grid's edges, where a window no longer lies whole inside the grid:
+// single cells, rows and columns in the first and last rows and columns of every border.
+// A column whose land starts within r rows of the bottom once sent the fast pass round in
+// circles for ever (a single cell at (100, 2045) with r = 4).
+TEST_F(WorldPasses, HeightsOfLandAtEveryBorderEqualThePlainOnes) {
+    struct Shape {
+        const char* name;
+        int x0, x1, y0, y1;
+    } shapes[] = {
+        {"cell near the bottom", 100, 100, 2045, 2045}, {"cell on the last land row", 100, 100, 2046, 2046},
+        {"cell near the top", 100, 100, 1, 1},          {"cell near the right", 2045, 2045, 700, 700},
+        {"cell near the left", 2, 2, 700, 700},         {"corner cell", 2046, 2046, 2046, 2046},
+        {"corner cell at the origin", 1, 1, 1, 1},      {"bottom row", 1, 2046, 2046, 2046},
+        {"right column", 2046, 2046, 1, 2046},          {"bottom band", 300, 900, 2040, 2046},
+        {"top band", 300, 900, 1, 6},                   {"short column at the bottom", 50, 50, 2039, 2046},
+    };
+    for (int r : {4, 1, 2, 7, 8}) {
+        for (const Shape& sh : shapes) {
+            SCOPED_TRACE(std::string(sh.name) + ", r = " + std::to_string(r));
+            clearGrid();
+            setRect(sh.x0, sh.x1, sh.y0, sh.y1, 1);
+            Grid start = snapshot();
+            plain::dekoratemap(r);
+            Grid expected = snapshot();
+            restore(start);
+            TMap::dekoratemap(r);
+            EXPECT_EQ(firstDifference(snapshot(), expected), "");
+        }
+    }
+}
+
 // --- bereichmap -------------------------------------------------------------------------------
 
 // Fills the block at (bx, by) with `water` cells of 2, `walkable` of 1, the rest 0.

@@ -245,6 +245,10 @@ void decorateColumn(int x, int r, const Count* counts) {
     int wide = std::min(x + r, MapSize - 1) - std::max(x - r, 0) + 1;
     bool tabled = wide == 2 * r + 1 && wide * wide < TableSize;
     int full0 = tabled ? std::max(lo, r) : hi + 1, full1 = tabled ? std::min(hi, MapSize - 1 - r) : hi;
+    // Land that starts within r of the bottom (or ends within r of the top) has no row whose
+    // window lies whole inside the grid; the jump below must then never be taken, or it
+    // would lead back above a row already done, for ever.
+    if (full0 > full1) full0 = hi + 1, full1 = hi;
     uint8_t* col = &cellAt(x, 0);
     for (int y = lo; y <= hi; ++y) {
         if (y == full0) y = full1 + 1;  // the rows between are done below
