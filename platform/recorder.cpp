@@ -104,7 +104,7 @@ int numberOf(const Canvas* c) { return c ? static_cast<const RecCanvas*>(c)->num
 }  // namespace
 
 Canvas* Recorder::createCanvas(int w, int h) {
-    if (!canvases || canvasesMade >= canvasLimit || w <= 0 || h <= 0) return nullptr;
+    if (!canvases || liveCanvases() >= canvasLimit || w <= 0 || h <= 0) return nullptr;
     auto c = std::make_unique<RecCanvas>();
     c->w = w, c->h = h, c->number = ++canvasesMade;
     add(Call::CanvasNew, w, h, c->number);

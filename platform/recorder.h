@@ -69,7 +69,7 @@ struct Recorder : Backend {
 
     // Canvases, off unless a test switches them on. Each has a number from 1 up, logged as
     // CanvasNew(w, h, number), DrawInto(number, or 0 for the screen), CanvasDraw(x, y,
-    // number) and CanvasFree(number). After `canvasLimit` successful creations more fail.
+    // number) and CanvasFree(number). While `canvasLimit` canvases exist, no more are made.
     bool canvases = false;
     int canvasLimit = 1 << 30;
     uint64_t epoch = freshEpoch();  // a test may take a fresh one to drop every canvas

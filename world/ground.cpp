@@ -3,7 +3,8 @@
 // chunks in view instead of blending three tinted tiles per cell. A chunk is drawn with
 // exactly the calls of the tile-by-tile path, in its column-then-row order, over its own
 // cells plus the column to its right and the row below it, whose squeezed copies reach 33 to
-// 48 pixels into it; chunk -1 holds the copies of column or row 0 that fall outside the grid.
+// 48 pixels into it (the cell diagonally below and right reaches neither it nor the chunk);
+// chunk -1 holds the copies of column or row 0 that fall outside the grid.
 // The canvas is copied opaque onto whole pixels, so no filtering happens at chunk edges.
 //
 // The grid is fixed once loading ends, but each chunk keeps the cells it was drawn from and
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int sourceSide = ChunkCells + 1;  // the cells whose calls reach into a chunk
+constexpr int sourceSide = ChunkCells + 1;  // the square of the cells whose calls reach into a chunk
 constexpr int lastChunk = (MapSize - 1) / ChunkCells;
 
 struct Chunk {
@@ -53,11 +54,14 @@ Span chunksMeeting(int x0, int x1, int y0, int y1) {
     return Span{first(x0), last(x1), first(y0), last(y1)};
 }
 
+// Whether cell (dx, dy) of a chunk's source square reaches into the chunk.
+bool reaches(int dx, int dy) { return dx < ChunkCells || dy < ChunkCells; }
+
 void readCells(int i, int j, uint8_t* out) {
     for (int dx = 0; dx < sourceSide; ++dx)
         for (int dy = 0; dy < sourceSide; ++dy) {
             int x = i * ChunkCells + dx, y = j * ChunkCells + dy;
-            bool inside = TMap::getpos(x, y) != 0;
+            bool inside = TMap::getpos(x, y) != 0 && reaches(dx, dy);
             *out++ = inside ? cellAt(x, y) : 0;
         }
 }
@@ -116,7 +120,8 @@ bool paint(Chunk& c) {
     int x0 = c.i * ChunkCells, y0 = c.j * ChunkCells;
     int ox = x0 * 64 - 32, oy = y0 * 64 - 32;
     for (int x = std::max(x0, 0); x <= std::min(x0 + ChunkCells, MapSize - 1); ++x)
-        for (int y = std::max(y0, 0); y <= std::min(y0 + ChunkCells, MapSize - 1); ++y) drawGroundCell(x, y, ox, oy);
+        for (int y = std::max(y0, 0); y <= std::min(y0 + ChunkCells, MapSize - 1); ++y)
+            if (reaches(x - x0, y - y0)) drawGroundCell(x, y, ox, oy);
     readCells(c.i, c.j, c.cells);
     c.ready = true;
     return plat::drawInto(nullptr);
