@@ -110,6 +110,7 @@ TEST_F(Ground, ChunksCoverTheGroundOnScreenOnceAndOnlyWhatMeetsIt) {
     } views[] = {
         {"origin", 0, 0},
         {"cell boundary", 64 * 40 - 32, 64 * 30 - 32},
+        {"negative: column and row -1 hold the copies of 0", -100, -300},
         {"negative, chunk -1 in view", -600, -700},
         {"far edge", 2047 * 64 - 500, 2047 * 64 - 300},
         {"a chunk edge half-way across", chunkCorner(7) - W / 2, chunkCorner(9) - H / 2},
