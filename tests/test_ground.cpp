@@ -86,6 +86,23 @@ struct Ground : ::testing::Test {
         }
         return out;
     }
+    // Frames with the camera moving by (dx, dy) each; after the first, a frame draws into one
+    // canvas at most and shows no chunk drawn in the same frame. Returns the canvases made.
+    int walk(int& cx, int& cy, int dx, int dy, int frames) {
+        int made = 0;
+        for (int f = 0; f < frames; ++f) {
+            cx += dx, cy += dy;
+            frame(cx, cy);
+            std::vector<int> now = painted();
+            EXPECT_LE(now.size(), 1u) << "at " << cx << ", " << cy;
+            for (auto& [n, ij] : shown())
+                EXPECT_EQ(std::count(now.begin(), now.end(), n), 0) << "chunk " << ij.first << ", " << ij.second << " was drawn as it came into view";
+            made += int(rec.calls(Call::CanvasNew).size());
+            EXPECT_LE(rec.liveCanvases(), 20);  // 20 MiB: 512 x 512 pixels of 4 bytes each
+            if (testing::Test::HasFailure()) break;
+        }
+        return made;
+    }
     // The same frame drawn tile by tile, on a recorder without canvases.
     std::vector<Call> tileByTile(int cx, int cy) {
         plat::Recorder plain;
@@ -184,16 +201,8 @@ TEST_F(Ground, WalkingFindsEveryChunkPreparedBeforeItIsSeenOneAFrame) {
     } legs[] = {{5, 0, 400}, {4, 4, 300}, {0, 5, 200}, {-4, 4, 300}, {-5, 0, 500}, {-4, -4, 200}, {0, -5, 400}, {4, -4, 300}};
     int cx = 900 * 64, cy = 900 * 64, made = 0;
     frame(cx, cy);
-    for (const Leg& leg : legs)
-        for (int f = 0; f < leg.frames; ++f) {
-            cx += leg.dx, cy += leg.dy;
-            frame(cx, cy);
-            std::vector<int> now = painted();
-            ASSERT_LE(now.size(), 1u) << "at " << cx << ", " << cy;
-            for (auto& [n, ij] : shown()) ASSERT_EQ(std::count(now.begin(), now.end(), n), 0) << "chunk " << ij.first << ", " << ij.second << " was drawn as it came into view";
-            made += int(rec.calls(Call::CanvasNew).size());
-            ASSERT_LE(rec.liveCanvases(), 20);  // 20 MiB: 512 x 512 pixels of 4 bytes each
-        }
+    made += int(rec.calls(Call::CanvasNew).size());
+    for (const Leg& leg : legs) made += walk(cx, cy, leg.dx, leg.dy, leg.frames);
     EXPECT_LE(made, 20);  // the walk crossed far more chunks than that
 }
 
@@ -245,6 +254,8 @@ TEST_F(Ground, NewTileImagesHaveEveryChunkDrawnAgain) {
     TileImages[2] = rec.loadImage("gras.png");  // the same file loaded again: another image
     frame(cx, cy);
     EXPECT_EQ(paintedChunks().size(), shown().size());
+    for (int f = 0; f < 20; ++f) frame(cx, cy);  // those ahead are drawn again too, one a frame
+    walk(cx, cy, 4, 3, 200);
 }
 
 TEST_F(Ground, CanvasesOfAnEarlierBackendAreForgottenNotReleased) {

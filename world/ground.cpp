@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -135,13 +136,14 @@ Chunk* prepared(int i, int j, size_t limit) {
     return c && paint(*c) ? c : nullptr;
 }
 
-// The next chunk ahead that is not held, nearest to the middle of the view first.
+// The next chunk ahead that is not ready, nearest to the middle of the view first.
 bool nextAhead(const Span& ahead, const Span& view, int& bi, int& bj) {
     int best = INT_MAX;
     for (int i = ahead.i0; i <= ahead.i1; ++i)
         for (int j = ahead.j0; j <= ahead.j1; ++j) {
             int d = std::abs(2 * i - view.i0 - view.i1) + std::abs(2 * j - view.j0 - view.j1);
-            if (d < best && !find(i, j)) best = d, bi = i, bj = j;
+            const Chunk* c = d < best ? find(i, j) : nullptr;
+            if (d < best && !(c && c->ready)) best = d, bi = i, bj = j;
         }
     return best != INT_MAX;
 }
@@ -201,7 +203,7 @@ bool drawGroundCached(int cx, int cy, int w, int h) {
     for (int i = view.i0; i <= view.i1; ++i)
         for (int j = view.j0; j <= view.j1; ++j) plat::drawCanvas(find(i, j)->canvas, i * ChunkPixels - 32 - cx, j * ChunkPixels - 32 - cy);
     int i, j;
-    if (!cache.drewOne && nextAhead(ahead, view, i, j) && !prepared(i, j, limit)) return giveUp(), true;
+    if (!cache.drewOne && nextAhead(ahead, view, i, j) && !prepared(i, j, limit)) giveUp();
     // The tile-by-tile path leaves the colour at the grey of the last cell it drew.
     int grey = groundGrey(x1, y1);
     plat::setColor(grey, grey, grey);
