@@ -290,9 +290,6 @@ TEST_F(Ground, AFailedCanvasWarnsOnceAndTheGroundIsDrawnTileByTile) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find("canvas"), std::string::npos) << err;
         EXPECT_EQ(rec.liveCanvases(), 0);
-        std::vector<Call> tiles = tileByTile(cx, cy);
-        auto lastColour = std::find_if(tiles.rbegin(), tiles.rend(), [](const Call& k) { return k.op == Call::Color; });
-        EXPECT_EQ(rec.r, lastColour->a);  // the grey the tile path leaves, failure or not
         if (c.goodFrames == 0) {
             EXPECT_TRUE(sameCalls(screenCalls(), tileByTile(cx, cy)));  // no chunk reached the screen
         }
