@@ -425,22 +425,16 @@ uint64_t SdlBackend::canvasEpoch() {
     return s.renderer && SDL_RenderTargetSupported(s.renderer) ? s.epoch : 0;
 }
 
-// Copied 1:1 onto whole screen pixels, the nearest texel is the exact one. Where the renderer
-// scales the picture (a full screen in a mode the display lacks) linear filtering keeps the
-// canvas as smooth as the images drawn beside it.
-static SDL_ScaleMode canvasScaleMode(SdlState& s) {
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(s.renderer, &sx, &sy);
-    return sx == 1 && sy == 1 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
-}
-
 Canvas* SdlBackend::createCanvas(int w, int h) {
     SdlState& s = *st;
     if (canvasEpoch() == 0 || w <= 0 || h <= 0) return nullptr;
     SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!tex) return nullptr;
+    // Copied 1:1 onto whole pixels, the nearest texel is the exact one; and where the renderer
+    // scales the picture (a full screen in a mode the display lacks), neighbouring canvases
+    // still meet without a seam, which filtering clamped at each canvas's edge would show.
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(tex, canvasScaleMode(s));
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     auto c = std::make_unique<SdlCanvas>();
     c->w = w, c->h = h, c->tex = tex;
     s.canvases.push_back(std::move(c));
