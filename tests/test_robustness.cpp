@@ -188,7 +188,7 @@ TEST_F(AppFixture, SeedThatIsNoNumberStopsTheStart) {
 
 // --- images no texture can hold ------------------------------------------------------------------
 
-TEST(Images, TooLargeForATextureIsRefusedBeforeDecodingWithTheSize) {
+TEST(SdlImages, TooLargeForATextureIsRefusedBeforeDecodingWithTheSize) {
     std::string file = testing::TempDir() + "tervana_wide.png";
     std::vector<uint8_t> row(size_t(20000) * 4, 200);
     std::string error;
