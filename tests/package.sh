@@ -72,16 +72,16 @@ pixel() {  # pixel IMAGE X Y -> "r,g,b"
     convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
 play() {  # play NAME: the installed game from a folder without config.txt, to its first frame and out
-    start "$installed" "$work/elsewhere"
+    TERVANA_SEED=20261217 start "$installed" "$work/elsewhere"
     [ -n "$wid" ] || { fail "$1: no window appeared: $(cat "$work/out.txt")"; finish; return; }
     xdotool windowfocus --sync "$wid" 2>/dev/null
     local seen=no
     for i in $(seq 100); do  # until the first game frame shows the life bar
         import -window root "$work/$1.png"
-        [ "$(pixel "$work/$1.png" 100 10)" = "255,0,128" ] && { seen=yes; break; }
+        [ "$(pixel "$work/$1.png" 30 10)" = "255,0,128" ] && { seen=yes; break; }
         sleep 0.2
     done
-    [ $seen = yes ] || fail "$1: the first game frame did not appear"
+    [ $seen = yes ] || fail "$1: the first game frame did not appear: $(cat "$work/out.txt")"
     xdotool key Escape; sleep 0.5; xdotool key Return
     finish
     [ "$code" = 0 ] || fail "$1: Escape and Enter ended with '$code', not 0: $(cat "$work/out.txt")"

@@ -108,6 +108,7 @@ TEST_F(PlayFolder, AFolderThatCannotBeMadeOrFilledIsNamed) {
     fs::remove(data + "/readme.txt");  // an installation that lost a file
     error.clear();
     EXPECT_FALSE(preparePlayerFolder(data, folder, error));
+    EXPECT_NE(error.find("\"" + folder + "\""), std::string::npos) << error;
     EXPECT_NE(error.find(data + "/readme.txt"), std::string::npos) << error;
 }
 
