@@ -63,8 +63,8 @@ bool playerFolder(const std::string& xdgDataHome, const std::string& home, std::
     if (absolute(xdgDataHome)) folder = xdgDataHome + "/tervana";
     else if (absolute(home)) folder = home + "/.local/share/tervana";
     else {
-        error = "cannot find a folder for your own game files: HOME is not set (nor XDG_DATA_HOME). "
-                "Set HOME, or start the game in a folder that holds config.txt.";
+        error = "cannot find a folder for your own game files: neither XDG_DATA_HOME nor HOME names an "
+                "absolute folder. Set HOME, or start the game in a folder that holds config.txt.";
         return false;
     }
     return true;
@@ -79,7 +79,7 @@ bool preparePlayerFolder(const std::string& data, const std::string& folder, std
 }
 
 int choosePlayFolder() {
-    if (plat::pathExists("config.txt")) return 0;
+    if (plat::pathExists("config.txt")) return 0;  // a run folder: the game plays here, as it always did
     std::string data = installedDataFolder(plat::executablePath());
     if (data.empty()) return 0;  // not installed: Tapp::init reports the missing config.txt
     std::string folder, error;

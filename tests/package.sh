@@ -71,14 +71,19 @@ finish() {  # waits up to 10 s for the game to end; sets code to its exit code
 pixel() {  # pixel IMAGE X Y -> "r,g,b"
     convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
+lifebar() {  # lifebar R,G,B: the colour of a life bar (red grows with life, green falls, blue 128)
+    local r g b
+    IFS=, read -r r g b <<<"$1"
+    [ "$b" = 128 ] && [ $((r + g)) -ge 254 ] && [ $((r + g)) -le 255 ]
+}
 play() {  # play NAME: the installed game from a folder without config.txt, to its first frame and out
     TERVANA_SEED=20261217 start "$installed" "$work/elsewhere"
     [ -n "$wid" ] || { fail "$1: no window appeared: $(cat "$work/out.txt")"; finish; return; }
     xdotool windowfocus --sync "$wid" 2>/dev/null
     local seen=no
-    for i in $(seq 100); do  # until the first game frame shows the life bar
+    for i in $(seq 100); do  # until the first game frame shows the life bar, whatever its length
         import -window root "$work/$1.png"
-        [ "$(pixel "$work/$1.png" 30 10)" = "255,0,128" ] && { seen=yes; break; }
+        lifebar "$(pixel "$work/$1.png" 22 10)" && { seen=yes; break; }
         sleep 0.2
     done
     [ $seen = yes ] || fail "$1: the first game frame did not appear: $(cat "$work/out.txt")"
