@@ -66,7 +66,9 @@ for how in close TERM INT; do
     request $how
     ends_within 10
     check "$how as soon as the window appeared"
-    [ ! -e "$work/run/mapall.map" ] || fail "$how at the start: loading went on to the export"
+    # A signal arrives at once; the close request needs a helper program to start first,
+    # and loading may be over by then on a busy machine.
+    [ $how = close ] || [ ! -e "$work/run/mapall.map" ] || fail "$how at the start: loading went on to the export"
 done
 
 # --- in the middle of a carve that would take an hour ------------------------------------------

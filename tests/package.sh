@@ -144,7 +144,7 @@ mkdir -p "$work/run" && printf '0\n0\n0\n60\n' >"$work/run/config.txt"
 HOME=$work/fresh-home start "$installed" "$work/run" nowindow
 expect_failure "a run folder's config.txt asking for 0 x 0" "config.txt asks for 0 x 0"
 HOME=$work/fresh-home start "$build/tervana" "$work/elsewhere" nowindow
-expect_failure "a build without installed data, outside a run folder" "cannot read config.txt"
+expect_failure "a build without installed data, outside a run folder" "cannot read \"config.txt\""
 [ ! -e "$work/fresh-home" ] || fail "a player's folder was made where none was needed"
 
 if [ $failures -gt 0 ]; then echo "$failures check(s) failed"; exit 1; fi
