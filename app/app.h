@@ -35,6 +35,10 @@ struct Tapp {
     static int drawhub();
 };
 
+// The fewest walkable cells an island may have: placing 3001 enemies and 5001 items by
+// random draws over the whole grid must end quickly (see laden.cpp).
+constexpr long smallestIsland = 8192;
+
 // Resets every global and registry to its start-up state, so tests can run a game twice.
 void resetGame();
 
@@ -42,4 +46,5 @@ void resetGame();
 void randomLandCell(int& x, int& y);  // draws cells in 1..2048 until one is walkable
 void startPlay();   // places the player on a random walkable cell and centres the pointer
 void playFrame();   // one frame of play, from clearing the screen to presenting it
+void startScore();  // forgets Enter and Space presses made before the score screen shows
 bool scoreFrame();  // one frame of the score screen; true once Enter or Space was pressed

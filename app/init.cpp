@@ -4,9 +4,13 @@
 #include <string>
 
 // A fixed seed from TERVANA_SEED reproduces a world; without it every start differs.
-static uint32_t startSeed() {
+static bool startSeed(uint32_t& seed) {
     std::string fixed = plat::environment("TERVANA_SEED");
-    return fixed.empty() ? plat::systemSeed() : uint32_t(plat::textToInt(fixed));
+    if (fixed.empty()) return seed = plat::systemSeed(), true;
+    if (plat::parseSeed(fixed, seed)) return true;
+    plat::reportError("TERVANA_SEED is \"" + fixed + "\", which is no seed: write a whole number from 0 to 4294967295, "
+                      "or unset it for a new island at every start.");
+    return false;
 }
 
 static const char* configHelp =
@@ -17,16 +21,20 @@ static const char* configHelp =
 static bool sizeUsable(int32_t w, int32_t h) { return w > 0 && h > 0 && w <= 16384 && h <= 16384; }
 
 int Tapp::init() {
-    plat::seed(startSeed());
+    uint32_t seed;
+    if (!startSeed(seed)) return 1;
+    plat::seed(seed);
     plat::LineReader config;
-    if (!config.open("config.txt")) {
-        plat::reportError("cannot read config.txt in the current folder. " + std::string(configHelp));
+    if (config.open("config.txt")) {
+        ScreenWidth = plat::textToInt(config.readLine());
+        ScreenHeight = plat::textToInt(config.readLine());
+        ScreenDepth = plat::textToInt(config.readLine());
+        ScreenHertz = plat::textToInt(config.readLine());
+    }
+    if (!config.error.empty()) {
+        plat::reportError(config.error + ". " + configHelp);
         return 1;
     }
-    ScreenWidth = plat::textToInt(config.readLine());
-    ScreenHeight = plat::textToInt(config.readLine());
-    ScreenDepth = plat::textToInt(config.readLine());
-    ScreenHertz = plat::textToInt(config.readLine());
 
     std::string asked = std::to_string(ScreenWidth) + " x " + std::to_string(ScreenHeight) + ", depth " +
                         std::to_string(ScreenDepth) + ", " + std::to_string(ScreenHertz) + " Hz";

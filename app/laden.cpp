@@ -10,18 +10,19 @@ namespace {
 // Set by a stage that cannot go on; laden reports it and stops.
 std::string failure;
 
+const char* const assetHelp =
+    "The game's images and sounds are made by tervana-assets; run the game from its run folder.";
+
 void loadImageInto(plat::Image*& slot, const std::string& file) {
     slot = plat::loadImage(file);
     if (!slot && failure.empty())
-        failure = "cannot load the image \"" + file + "\" from the current folder (missing or unreadable). "
-                  "The game's images and sounds are made by tervana-assets; run the game from its run folder.";
+        failure = "cannot load the image \"" + file + "\" " + plat::whereIs(file) + ": " + plat::loadError() + ". " + assetHelp;
 }
 
 void loadSoundInto(plat::Sound*& slot, const std::string& file) {
     slot = plat::loadSound(file);
     if (!slot && failure.empty())
-        failure = "cannot load the sound \"" + file + "\" from the current folder (missing or unreadable). "
-                  "The game's images and sounds are made by tervana-assets; run the game from its run folder.";
+        failure = "cannot load the sound \"" + file + "\" " + plat::whereIs(file) + ": " + plat::loadError() + ". " + assetHelp;
 }
 
 void loadTiles() {
@@ -58,15 +59,25 @@ void check() { TMap::checkmap(); }
 void fillWater() { TMap::fillwatermap(); }
 void decorate() { TMap::dekoratemap(4); }
 
-// The last generation stage also makes sure the placements below can end: they draw cells
-// in 1..2047 until one is walkable, which would never happen on an island without land.
+// Walkable cells that the placements can draw: x and y in 1..2047.
+long landCells() {
+    long n = 0;
+    for (int x = 1; x < MapSize; ++x)
+        for (int y = 1; y < MapSize; ++y) n += TMap::getpos(x, y) == 1;
+    return n;
+}
+
+// The last generation stage also makes sure the placements below end soon: each draws cells
+// of the whole grid until one is walkable, so its cost grows as the land shrinks, and a
+// handful of cells would keep loading busy for minutes (and crowd 3001 enemies onto them).
 void regions() {
     TMap::bereichmap(20);
-    for (int x = 1; x < MapSize; ++x)
-        for (int y = 1; y < MapSize; ++y)
-            if (TMap::getpos(x, y) == 1) return;
-    failure = "the island has no land: the parameters in map.txt carve no walkable ground. "
-              "Change map.txt (readme.txt explains its seven lines).";
+    long cells = landCells();
+    if (cells >= smallestIsland) return;
+    failure = "the island has only " + std::to_string(cells) + " walkable cells, too few for 3001 enemies and 5001 "
+              "pick-ups (at least " + std::to_string(smallestIsland) + " are needed). Change map.txt " +
+              plat::whereIs("map.txt") + ": more path segments (line 1), longer segments (lines 2 and 3), wider "
+              "paths (lines 4 and 5) or larger rooms (line 6) give more land; readme.txt explains the seven lines.";
 }
 
 void loadShotSounds() {
@@ -75,9 +86,11 @@ void loadShotSounds() {
 
 void loadDeathSound() { loadSoundInto(DeathSound, "t.ogg"); }
 
-// Each placement draws its own cell and then its kind; cells may repeat.
+// Each placement draws its own cell and then its kind; cells may repeat. A quit request
+// stops the stage between two placements.
 void scatter(int count, int kinds, void (*create)(int x, int y, int kind)) {
     for (int n = 0; n < count; ++n) {
+        if (plat::quitRequested()) return;
         int x, y;
         randomLandCell(x, y);
         int kind = plat::rnd(0, kinds - 1);
@@ -131,12 +144,15 @@ const Stage stages[] = {
 
 // A failed stage is reported at once, naming the file to fix, instead of leaving an empty
 // slot to fail when it is first drawn or a placement that searches for ever.
+// A quit request ends loading at once, also from inside a stage that stopped half-way; the
+// caller then ends the program without starting play.
 int Tapp::laden() {
     failure.clear();
     for (const Stage& stage : stages) {
         ladeb(stage.percent, stage.caption);
         if (plat::quitRequested()) return 0;
         stage.work();
+        if (plat::quitRequested()) return 0;
         if (!failure.empty()) {
             plat::reportError(failure);
             return 1;

@@ -72,6 +72,13 @@ void playFrame() {
     plat::present();
 }
 
+// Enter is also a fire button: a press made during play must not close the score screen
+// before the player has seen it, so only presses made while it shows count.
+void startScore() {
+    plat::keyHits(plat::KeyEnter);
+    plat::keyHits(plat::KeySpace);
+}
+
 bool scoreFrame() {
     plat::clear();
     plat::setColor(255, 255, 255);
@@ -88,6 +95,7 @@ int Tapp::run() {
         playFrame();
         if (plat::quitRequested()) return 0;
     } while (GameOver == 0);
+    startScore();
     while (!scoreFrame())
         if (plat::quitRequested()) return 0;
     return 0;

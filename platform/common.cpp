@@ -2,7 +2,10 @@
 // frame pacing and key counting. Both backends and the tools share them.
 #include "platform.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <iostream>
 #include <random>
@@ -21,6 +25,17 @@ static Backend* current = nullptr;
 void use(Backend* b) { current = b; }
 
 Backend& backend() { return *current; }
+
+static volatile std::sig_atomic_t quitSignal = 0;
+
+static void onQuitSignal(int) { quitSignal = 1; }
+
+void catchQuitSignals() {
+    std::signal(SIGTERM, onQuitSignal);
+    std::signal(SIGINT, onQuitSignal);
+}
+
+bool quitSignalled() { return quitSignal != 0; }
 
 void reportError(const std::string& message) {
     std::cerr << "Tervana: " << message << std::endl;
@@ -59,6 +74,18 @@ uint32_t systemSeed() {
     auto now = std::chrono::system_clock::now().time_since_epoch();
     auto us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     return uint32_t(us) ^ uint32_t(uint64_t(us) >> 32);
+}
+
+bool parseSeed(std::string_view text, uint32_t& seed) {
+    if (text.empty() || text.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + uint64_t(c - '0');
+    }
+    if (v > UINT32_MAX) return false;
+    seed = uint32_t(v);
+    return true;
 }
 
 // --- maths --------------------------------------------------------------------------------
@@ -129,24 +156,94 @@ bool makeDirectory(const std::string& path) {
     return ::mkdir(path.c_str(), 0755) == 0;
 }
 
+std::string whereIs(const std::string& file) {
+    size_t slash = file.rfind('/');
+    std::string folder = slash == std::string::npos ? currentDirectory() : file.substr(0, slash + 1);
+    if (slash != std::string::npos && file[0] != '/') folder = currentDirectory() + "/" + folder;
+    return "in the folder \"" + folder + "\"";
+}
+
+std::string whyUnreadable(const std::string& file) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return errno == ENOENT ? "not found" : std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (::access(file.c_str(), R_OK) != 0) return std::strerror(errno);
+    return "";
+}
+
+static std::string baseName(const std::string& file) {
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+LineReader::~LineReader() {
+    if (f) std::fclose(static_cast<FILE*>(f));
+}
+
+void LineReader::fail(const std::string& why) {
+    if (error.empty()) error = "cannot read \"" + baseName(name) + "\" " + whereIs(name) + ": " + why;
+}
+
 bool LineReader::open(const std::string& file) {
-    pos = 0;
-    return readFile(file, data);
+    name = file;
+    error.clear();
+    data.clear();
+    pos = 0, lines = 0, started = false;
+    if (f) std::fclose(static_cast<FILE*>(f)), f = nullptr;
+    std::string why = whyUnreadable(file);
+    if (why.empty()) {
+        f = std::fopen(file.c_str(), "rb");
+        if (!f) why = std::strerror(errno);
+    }
+    if (!why.empty()) fail(why);
+    return f != nullptr;
 }
 
 void LineReader::openText(std::string text) {
+    if (f) std::fclose(static_cast<FILE*>(f)), f = nullptr;
+    name = "text", error.clear();
     data = std::move(text);
-    pos = 0;
+    pos = 0, lines = 0, started = false;
+}
+
+// Appends the next piece of the file to what is waiting; false at its end or on an error.
+bool LineReader::refill() {
+    if (!f) return false;
+    char buf[4096];
+    size_t n = std::fread(buf, 1, sizeof buf, static_cast<FILE*>(f));
+    if (n == 0) {
+        if (std::ferror(static_cast<FILE*>(f))) fail(std::strerror(errno));
+        std::fclose(static_cast<FILE*>(f)), f = nullptr;
+        return false;
+    }
+    data.erase(0, pos), pos = 0;
+    data.append(buf, n);
+    return true;
+}
+
+int LineReader::next() {
+    if (pos == data.size() && !refill()) return -1;
+    return uint8_t(data[pos++]);
 }
 
 std::string LineReader::readLine() {
     std::string line;
-    bool ended = false;  // a zero byte ends the line; the rest of it is skipped
-    while (pos < data.size()) {
-        char c = data[pos++];
-        if (c == '\n') break;
-        if (c == '\0') ended = true;
-        if (!ended && c != '\r') line += c;
+    if (!error.empty()) return line;
+    if (!started) {  // some editors start a file with the UTF-8 byte order mark EF BB BF
+        started = true;
+        while (data.size() - pos < 3 && refill()) {}
+        if (data.compare(pos, 3, "\xEF\xBB\xBF") == 0) pos += 3;
+    }
+    ++lines;
+    for (size_t read = 0;; ++read) {
+        if (read == longestLine) {
+            fail("line " + std::to_string(lines) + " runs on for more than " + std::to_string(longestLine >> 20) +
+                 " MiB without ending; this is not a settings file");
+            return line;
+        }
+        int c = next();
+        if (c < 0 || c == '\n' || c == 0) break;
+        if (c != '\r' && line.size() < keptChars) line += char(c);
     }
     return line;
 }
@@ -158,29 +255,53 @@ static std::string describe(const std::string& file, const char* what) {
 bool FileWriter::create(const std::string& name) {
     file = name;
     error.clear();
-    written = 0;
-    cutAtClose = false;
+    temp.clear();
     f = std::fopen(name.c_str(), "wb");
     if (!f) error = describe(name, "create");
     return f != nullptr;
 }
 
-bool FileWriter::overwrite(const std::string& name) {
+// The file that writing `name` would change: the target of a link (which keeps its place),
+// else the name itself.
+static std::string followLinks(const std::string& name) {
     struct stat st;
-    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return create(name);
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    char* real = ::realpath(name.c_str(), nullptr);
+    if (!real) return name;
+    std::string target = real;
+    std::free(real);
+    return target;
+}
+
+bool FileWriter::replace(const std::string& name) {
+    std::string target = followLinks(name);
+    struct stat st;
+    // A device or a pipe is written into as it is; only a plain file can be put in place.
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return create(name);
     file = name;
     error.clear();
-    written = 0;
-    f = std::fopen(name.c_str(), "r+b");
-    if (!f) return create(name);  // not writable in place: create says why it fails
-    cutAtClose = true;
-    return true;
+    temp.clear();
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string base = target.substr(folder.size());
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100 && !f; ++attempt) {
+        // Hidden, and unique to this process, so two games in one folder never share one.
+        std::string candidate = folder + "." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".part";
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) break;
+        f = ::fdopen(fd, "wb");
+        if (!f) ::close(fd), ::unlink(candidate.c_str());
+        else temp = candidate;
+    }
+    if (!f) error = describe(name, "create");
+    return f != nullptr;
 }
 
 bool FileWriter::write(const void* data, size_t n) {
     if (!f || !error.empty()) return false;
     if (std::fwrite(data, 1, n, static_cast<FILE*>(f)) != n) error = describe(file, "write");
-    written += n;
     return error.empty();
 }
 
@@ -193,13 +314,111 @@ bool FileWriter::close() {
     FILE* fp = static_cast<FILE*>(f);
     f = nullptr;
     if (std::fflush(fp) != 0 && error.empty()) error = describe(file, "write");
-    if (cutAtClose && error.empty() && ::ftruncate(fileno(fp), off_t(written)) != 0) error = describe(file, "write");
     if (std::fclose(fp) != 0 && error.empty()) error = describe(file, "close");
+    if (!temp.empty()) {
+        std::string target = followLinks(file);
+        if (error.empty() && ::rename(temp.c_str(), target.c_str()) != 0) error = describe(file, "replace");
+        if (!error.empty()) ::unlink(temp.c_str());
+        temp.clear();
+    }
     return error.empty();
 }
 
 FileWriter::~FileWriter() {
-    if (f) std::fclose(static_cast<FILE*>(f));
+    if (!f) return;
+    std::fclose(static_cast<FILE*>(f));
+    if (!temp.empty()) ::unlink(temp.c_str());
+}
+
+// --- the installed game ----------------------------------------------------------------------
+
+std::string executablePath() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+std::string realPath(const std::string& path) {
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (!r) return std::string();
+    std::string out(r);
+    std::free(r);
+    return out;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string linkTarget(const std::string& path) {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d))
+        if (fileExists(dir + "/" + e->d_name)) names.push_back(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
+// The parents first; a folder that exists already is left as it is.
+bool makeDirectories(const std::string& path, std::string& error) {
+    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        struct stat st;
+        if (::stat(part.c_str(), &st) != 0 && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = describe(part, "create the folder");
+            return false;
+        }
+        if (::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = "cannot create the folder \"" + path + "\": \"" + part + "\" is not a folder";
+            return false;
+        }
+        if (slash == std::string::npos) return true;
+    }
+}
+
+bool directoryWritable(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
+
+// Both write beside the final name and rename into place, which replaces atomically.
+static std::string sideName(const std::string& path) { return path + ".tervana-new"; }
+
+static bool renameIntoPlace(const std::string& side, const std::string& path, std::string& error) {
+    if (::rename(side.c_str(), path.c_str()) == 0) return true;
+    error = describe(path, "replace");
+    ::unlink(side.c_str());
+    return false;
+}
+
+bool copyFile(const std::string& from, const std::string& to, std::string& error) {
+    std::string data;
+    if (!readFile(from, data)) {
+        error = describe(from, "read");
+        return false;
+    }
+    FileWriter w;
+    if (!w.create(sideName(to)) || !w.write(data.data(), data.size()) || !w.close()) {
+        error = w.error;
+        ::unlink(sideName(to).c_str());
+        return false;
+    }
+    return renameIntoPlace(sideName(to), to, error);
+}
+
+bool placeLink(const std::string& target, const std::string& path, std::string& error) {
+    std::string side = sideName(path);
+    ::unlink(side.c_str());  // left over from a start that was cut short
+    if (::symlink(target.c_str(), side.c_str()) != 0) {
+        error = describe(path, "make the link");
+        return false;
+    }
+    return renameIntoPlace(side, path, error);
 }
 
 // --- frame pacing ---------------------------------------------------------------------------

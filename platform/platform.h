@@ -60,9 +60,11 @@ struct Backend {
     virtual void drawLine(double x1, double y1, double x2, double y2) = 0;
     virtual void drawText(std::string_view utf8, double x, double y) = 0;
 
-    // Null when the file is missing or cannot be decoded.
+    // Null when the file is missing or cannot be used; `loadError` then says why, in words
+    // that follow the file's name ("not found", "damaged: ...").
     virtual Image* loadImage(const std::string& file) = 0;
     virtual Sound* loadSound(const std::string& file) = 0;
+    std::string loadError;
     virtual void playSound(const Sound* s) = 0;  // null plays nothing
 
     virtual bool keyDown(int vk) = 0;
@@ -71,7 +73,10 @@ struct Backend {
     virtual bool mouseDown(int button) = 0;  // 1 is the left button
     virtual void movePointer(int x, int y) = 0;
     virtual void hidePointer() = 0;
-    virtual bool quitRequested() = 0;  // the window's close button was used
+    // True once the player asked to end the program: the window's close button, SIGTERM or
+    // Ctrl+C. Also collects pending input when that was last done more than a few
+    // milliseconds ago, so a long loading stage can ask often and still answer at once.
+    virtual bool quitRequested() = 0;
 
     // Reading of a monotonic millisecond clock that starts far above 0 (see clockStart).
     virtual int32_t millis() = 0;
@@ -106,6 +111,12 @@ inline uint64_t freshEpoch() {
 constexpr int32_t clockStart = 1000000;
 
 void use(Backend* b);  // installs the backend the free functions below talk to
+
+// Turns SIGTERM and Ctrl+C (SIGINT) into a quit request, which the backend reports through
+// quitRequested like the close button, so the program can end cleanly at any moment. The
+// program entry calls it first; tools that want the default (end at once) do not.
+void catchQuitSignals();
+bool quitSignalled();
 Backend& backend();
 
 // --- drawing, assets, input and clock: thin forwards to the backend -------------------
@@ -123,6 +134,7 @@ inline void drawLine(double x1, double y1, double x2, double y2) { backend().dra
 inline void drawText(std::string_view s, double x, double y) { backend().drawText(s, x, y); }
 inline Image* loadImage(const std::string& f) { return backend().loadImage(f); }
 inline Sound* loadSound(const std::string& f) { return backend().loadSound(f); }
+inline const std::string& loadError() { return backend().loadError; }
 inline void playSound(const Sound* s) { backend().playSound(s); }
 inline bool keyDown(int vk) { return backend().keyDown(vk); }
 inline int keyHits(int vk) { return backend().keyHits(vk); }
@@ -150,6 +162,9 @@ void seed(uint32_t s);
 int rnd(int a, int b);             // uniform in the inclusive range, bounds in either order
 double rndReal(double a, double b);  // from the smaller bound up to, not including, the larger
 uint32_t systemSeed();             // differs at every start (the system's time)
+// A seed written by a person (TERVANA_SEED, --seed): decimal digits only, 0 to 4294967295;
+// false for anything else, so a typo is never taken silently for seed 0.
+bool parseSeed(std::string_view text, uint32_t& seed);
 
 // --- maths in degrees -------------------------------------------------------------------
 double sinDeg(double deg);
@@ -160,15 +175,38 @@ double atan2Deg(double y, double x);
 int32_t textToInt(std::string_view line);
 
 // --- files ------------------------------------------------------------------------------
-// Reads a text file line by line: a line feed ends a line, carriage returns are dropped,
-// a zero byte also ends the line (the rest of that line is skipped), and a line beyond the
-// end of the file reads as empty.
+// Reads the leading lines of a settings file: a line feed or a zero byte ends a line,
+// carriage returns are dropped, a UTF-8 byte order mark at the very start is skipped, and a
+// line beyond the end of the file reads as empty. The file is read as the lines are asked
+// for, never further, so a settings file that never ends (a link to /dev/zero, a huge sparse
+// file) costs no more than the lines the game needs.
 struct LineReader {
-    std::string data;
-    size_t pos = 0;
-    bool open(const std::string& file);  // false when the file cannot be read
+    // Only the leading characters of a line can matter to the number read from it.
+    static constexpr size_t keptChars = 4096;
+    // A line still running after this many bytes means the file is no settings file at all.
+    static constexpr size_t longestLine = size_t(1) << 20;
+
+    // Set by open, or by readLine when a line runs past longestLine or reading fails: says
+    // which file, in which folder, and what is wrong ("cannot read \"config.txt\" in ...").
+    std::string error;
+
+    LineReader() = default;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader();
+    bool open(const std::string& file);  // false (with `error`) when the file cannot be read
     void openText(std::string text);     // in-memory source, for tests and tools
     std::string readLine();
+
+  private:
+    void* f = nullptr;
+    std::string name, data;  // the file's name; bytes read from it but not yet taken
+    size_t pos = 0;
+    int lines = 0;
+    bool started = false;
+    bool refill();
+    int next();  // the next byte, or -1 at the end of the source
+    void fail(const std::string& why);
 };
 
 // Writes a whole file. The caller learns of every failure (create, write, close) and gets
@@ -176,28 +214,50 @@ struct LineReader {
 struct FileWriter {
     void* f = nullptr;
     std::string file, error;
-    size_t written = 0;
-    bool cutAtClose = false;
-    bool create(const std::string& name);
-    // Like create, but a regular file that exists is written over in place and cut to the
-    // written length by close: the same result, without the system first freeing all the
-    // old file's cached pages and then filling new ones (half the cost for large files).
-    bool overwrite(const std::string& name);
+    std::string temp;  // while replacing: the name written under until close
+    FileWriter() = default;
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+    bool create(const std::string& name);  // writes straight into the file
+    // Writes under a temporary name in the same folder and puts the file in the old one's
+    // place only when all of it was written, so a full disk or any other failure leaves the
+    // old file whole (and no temporary file behind).
+    bool replace(const std::string& name);
     bool write(const void* data, size_t n);
     bool writeLine(std::string_view line);  // the line, then CR LF
-    bool close();                           // true only when everything reached the disk
+    bool close();                           // true only when everything reached the file
     ~FileWriter();
 };
 
 bool fileExists(const std::string& name);
+// Where a file of this bare or relative name lies, for messages: "in the folder \"/x/y\"".
+std::string whereIs(const std::string& file);
+// Why a file cannot be opened for reading, as a phrase: "not found", "it is a folder", ...
+std::string whyUnreadable(const std::string& file);
 std::string environment(const char* name);  // empty when unset
 bool readFile(const std::string& name, std::string& out);
 bool makeDirectory(const std::string& path);
 bool changeDirectory(const std::string& path);
 std::string currentDirectory();
 
+// --- the installed game: where it lives, folders, copies and links -----------------------
+// Used once at start-up to find the installed data and to prepare the player's own folder.
+// Every function that changes the disk says what failed, naming the path, in `error`.
+std::string executablePath();                // the running program's file; empty when unknown
+std::string realPath(const std::string& path);  // absolute, links resolved; empty when missing
+bool pathExists(const std::string& path);    // anything by that name, a dangling link too
+std::string linkTarget(const std::string& path);  // what a symbolic link points to; else empty
+std::vector<std::string> filesIn(const std::string& dir);  // names of its regular files
+bool makeDirectories(const std::string& path, std::string& error);  // new ones private (0700)
+bool directoryWritable(const std::string& path);
+// Both leave either the old entry or the complete new one, never a half-written file.
+bool copyFile(const std::string& from, const std::string& to, std::string& error);
+bool placeLink(const std::string& target, const std::string& path, std::string& error);
+
 // PNG codec: 8-bit RGBA, rows top to bottom. Data without alpha comes back with pure black
-// transparent, as the game's images expect.
+// transparent, as the game's images expect. A failed load says why in `error`, as a phrase
+// that follows the file's name; pictures wider or higher than maxPngSide are refused.
+constexpr int maxPngSide = 16384;
 bool loadPng(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error);
 bool savePng(const std::string& file, int w, int h, const uint8_t* rgba, std::string& error);
 // Writes 8-bit RGB without an alpha channel (for tests and tools that need such files).

@@ -15,11 +15,20 @@ bool loadPng(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba
         error = "cannot read image \"" + file + "\": " + img.message;
         return false;
     }
+    // The header alone may promise any size; decoding a picture no texture could hold
+    // would only exhaust the memory first.
+    if (img.width > uint32_t(maxPngSide) || img.height > uint32_t(maxPngSide)) {
+        error = "the image is " + std::to_string(img.width) + " x " + std::to_string(img.height) +
+                " pixels, larger than any texture can be (" + std::to_string(maxPngSide) + " x " +
+                std::to_string(maxPngSide) + ")";
+        png_image_free(&img);
+        return false;
+    }
     bool hasAlpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     img.format = PNG_FORMAT_RGBA;
     rgba.assign(PNG_IMAGE_SIZE(img), 0);
     if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
-        error = "cannot decode image \"" + file + "\": " + img.message;
+        error = "the PNG image is damaged (" + std::string(img.message) + ")";
         png_image_free(&img);
         return false;
     }

@@ -62,7 +62,7 @@ void Recorder::drawLine(double x1, double y1, double x2, double y2) { add(Call::
 void Recorder::drawText(std::string_view utf8, double x, double y) { add(Call::Text, x, y, 0, 0, std::string(utf8)); }
 
 Image* Recorder::loadImage(const std::string& file) {
-    if (missing.count(file)) return nullptr;
+    if (missing.count(file)) return loadError = "not found", nullptr;
     auto img = std::make_unique<Image>();
     img->file = file;
     img->w = img->h = 64;
@@ -71,7 +71,7 @@ Image* Recorder::loadImage(const std::string& file) {
 }
 
 Sound* Recorder::loadSound(const std::string& file) {
-    if (missing.count(file)) return nullptr;
+    if (missing.count(file)) return loadError = "not found", nullptr;
     auto s = std::make_unique<Sound>();
     s->file = file;
     sounds.push_back(std::move(s));

@@ -2,6 +2,7 @@
 // change with its arguments, plays input from a script and reads a clock the test sets.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -63,7 +64,13 @@ struct Recorder : Backend {
     bool mouseDown(int button) override { return buttons.count(button) != 0; }
     void movePointer(int x, int y) override;
     void hidePointer() override { pointerHidden = true; }
-    bool quitRequested() override { return quit; }
+    // Asked at every question for a quit request; true makes the request arrive, so a test
+    // can close the window in the middle of a loading stage.
+    std::function<bool()> quitWhen;
+    bool quitRequested() override {
+        if (quitWhen && quitWhen()) quit = true;
+        return quit;
+    }
     int32_t millis() override { return clock; }
     void showError(const std::string&, const std::string& message) override { errors.push_back(message); }
 

@@ -122,8 +122,9 @@ static bool convert(const std::vector<int16_t>& in, int channels, int rate, std:
     return true;
 }
 
-SdlSound* decodeOgg(const std::string& file) {
+SdlSound* decodeOgg(const std::string& file, std::string& error) {
     OggVorbis_File vf;
+    error = "not a readable Ogg Vorbis sound";
     if (ov_fopen(file.c_str(), &vf) != 0) return nullptr;
     vorbis_info* info = ov_info(&vf, -1);
     std::vector<int16_t> pcm;

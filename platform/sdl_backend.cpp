@@ -216,6 +216,7 @@ static void handleEvent(SdlState& s, const SDL_Event& e) {
 }
 
 static void pumpEvents(SdlState& s) {
+    s.lastPump = steadyMillis();
     if (!s.videoUp) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(s, e);
@@ -393,21 +394,40 @@ void SdlBackend::drawText(std::string_view utf8, double x, double y) {
 
 // --- assets ---------------------------------------------------------------------------
 
+// The largest texture the renderer takes, which bounds the images it can draw.
+static void maxTexture(SdlState& s, int& w, int& h) {
+    SDL_RendererInfo info;
+    w = h = maxPngSide;
+    if (SDL_GetRendererInfo(s.renderer, &info) != 0) return;
+    if (info.max_texture_width > 0) w = info.max_texture_width;
+    if (info.max_texture_height > 0) h = info.max_texture_height;
+}
+
 Image* SdlBackend::loadImage(const std::string& file) {
     SdlState& s = *st;
-    int w = 0, h = 0;
+    int w = 0, h = 0, maxW = 0, maxH = 0;
     std::vector<uint8_t> rgba;
-    std::string error;
-    if (!s.renderer || !loadPng(file, w, h, rgba, error) || w <= 0 || h <= 0) return nullptr;
+    loadError = whyUnreadable(file);
+    if (!loadError.empty()) return nullptr;
+    if (!s.renderer) return loadError = "the graphics are not open", nullptr;
+    if (!loadPng(file, w, h, rgba, loadError)) return nullptr;
+    maxTexture(s, maxW, maxH);
+    if (w > maxW || h > maxH)
+        return loadError = "the image is " + std::to_string(w) + " x " + std::to_string(h) +
+                           " pixels, larger than the largest texture of this graphics driver (" +
+                           std::to_string(maxW) + " x " + std::to_string(maxH) + ")",
+               nullptr;
     auto img = std::make_unique<SdlImage>();
     img->file = file, img->w = w, img->h = h;
-    if (!placeImage(s, *img, rgba)) return nullptr;
+    if (!placeImage(s, *img, rgba)) return loadError = sdlError("no texture could be made for it"), nullptr;
     s.images.push_back(std::move(img));
     return s.images.back().get();
 }
 
 Sound* SdlBackend::loadSound(const std::string& file) {
-    SdlSound* snd = decodeOgg(file);
+    loadError = whyUnreadable(file);
+    if (!loadError.empty()) return nullptr;
+    SdlSound* snd = decodeOgg(file, loadError);
     if (snd) st->audio.sounds.emplace_back(snd);
     return snd;
 }
@@ -475,7 +495,14 @@ bool SdlBackend::keyDown(int vk) { return st->keys.down(vk); }
 int SdlBackend::keyHits(int vk) { return st->keys.take(vk); }
 int SdlBackend::mouseX() { return st->pointerX; }
 bool SdlBackend::mouseDown(int button) { return button >= 0 && button < 8 && st->buttons[button]; }
-bool SdlBackend::quitRequested() { return st->quit; }
+// Loading stages ask between pieces of their work; collecting the window's events at most
+// every few milliseconds keeps that cheap while a close request is still seen at once.
+bool SdlBackend::quitRequested() {
+    SdlState& s = *st;
+    uint64_t now = steadyMillis();
+    if (now - s.lastPump >= 5) pumpEvents(s);
+    return s.quit || quitSignalled();
+}
 
 void SdlBackend::movePointer(int x, int y) {
     SdlState& s = *st;

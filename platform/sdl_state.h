@@ -47,7 +47,8 @@ struct SdlAudio {
 // device `device` stays 0 and plays are silent.
 bool openAudio(SdlAudio& audio);
 void closeAudio(SdlAudio& audio);
-SdlSound* decodeOgg(const std::string& file);  // null when missing or undecodable
+// Null when the file cannot be used as a sound; `error` then says why.
+SdlSound* decodeOgg(const std::string& file, std::string& error);
 void startVoice(SdlAudio& audio, const SdlSound* s);
 
 struct SdlState;
@@ -93,6 +94,7 @@ struct SdlState {
     bool relative = false, quit = false;
 
     uint64_t clockOrigin = 0;  // steady clock, ms, at construction
+    uint64_t lastPump = 0;     // steady clock, ms, when the window's events were last collected
 
     // Frame log for measuring the real game (TERVANA_FRAME_LOG names the file): one line
     // per present, the wall clock in microseconds, the draw calls of that frame and the

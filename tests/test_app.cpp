@@ -90,7 +90,7 @@ TEST_F(AppFixture, ProgressBarColourUsesTheSinglePrecisionFactor) {
 
 // --- the loading sequence -----------------------------------------------------------------
 
-static const char* smallIsland = "60\n8\n20\n2\n4\n8\n6\n";
+static const char* smallIsland = "200\n8\n20\n2\n4\n8\n6\n";
 
 TEST_F(AppFixture, LadenShowsTheStagesInOrderAndPopulatesTheWorld) {
     writeText("map.txt", smallIsland);
@@ -137,7 +137,7 @@ TEST_F(AppFixture, LadenStopsWithAClearMessage) {
         {smallIsland, "blood.png", "\"blood.png\""},
         {smallIsland, "s3.ogg", "\"s3.ogg\""},
         {nullptr, "", "map.txt"},
-        {"-1\n8\n20\n2\n4\n8\n6\n", "", "no land"},
+        {"-1\n8\n20\n2\n4\n8\n6\n", "", "only 0 walkable cells"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mentions);
@@ -270,10 +270,14 @@ TEST_F(PlayFixture, FrameDrawsInStackingOrder) {
 
 TEST_F(PlayFixture, EscapeEndsAfterTheFrameAndEnterClosesTheScoreScreen) {
     press(plat::KeyEscape);
-    press(plat::KeyEnter);  // pressed during play: still counted on the score screen
+    press(plat::KeyEnter);  // fired during play: must not close the score screen unseen
+    press(plat::KeySpace);
     playFrame();
     EXPECT_EQ(GameOver, 2);
     EXPECT_EQ(rec.presents, 1);
+    startScore();
+    EXPECT_FALSE(scoreFrame());
+    press(plat::KeyEnter);
     EXPECT_TRUE(scoreFrame());
     auto t = texts();
     EXPECT_EQ(t.back().text, "Score: 0");

@@ -39,7 +39,7 @@ TEST(LineReader, EndsLinesAtLineFeedsZeroBytesAndTheEnd) {
         {"1024\n768\n0\n60\n", {"1024", "768", "0", "60", ""}},
         {"1024\r\n768\r\n0\r\n60\r\n", {"1024", "768", "0", "60", ""}},
         {"1024\n768\n0", {"1024", "768", "0", "", ""}},      // short file: the rest read empty
-        {"80\0junk\n60\n"s, {"80", "60", ""}},                 // a zero byte ends its line
+        {"80\0junk\n60\n"s, {"80", "junk", "60", ""}},         // a zero byte ends a line too
         {"\n\n5", {"", "", "5", ""}},
         {"a\rb\r\n", {"ab", ""}},                               // lone carriage returns dropped
         {"", {"", ""}},

@@ -151,9 +151,12 @@ void copyCanvasToGrid() {
 // One segment's walk from (cx, cy) to (tx, ty): a brush before every step, a room test
 // after it. Rooms share the segment's centre, so one no larger than an earlier one of the
 // same segment lies inside it and is not painted again.
+int64_t stepsSinceAsked = 0;  // steps walked since the last look for a quit request
+
 void walkSegment(int cx, int cy, int tx, int ty) {
     int64_t roomDone = -1;
     do {
+        ++stepsSinceAsked;
         int64_t w = plat::rnd(TMap::widthmin, TMap::widthmax);
         if (w >= 0) paintClamped(cx, cx + w, cy, cy + w);
         cx += (cx < tx) - (cx > tx);
@@ -180,20 +183,28 @@ int TMap::Create(int kind) {
 int TMap::Loadtype(int) {
     lastError.clear();
     plat::LineReader in;
-    if (!in.open("map.txt")) {
-        lastError = "cannot read \"map.txt\" in the folder \"" + plat::currentDirectory() +
-                    "\": it holds the seven world generation parameters (readme.txt explains them)";
-        return -1;
+    if (in.open("map.txt")) {
+        int32_t* params[] = {&segments, &lengthmin, &lengthmax, &widthmin, &widthmax, &roomsize, &roomchance};
+        for (int32_t* p : params) *p = plat::textToInt(in.readLine());
     }
-    int32_t* params[] = {&segments, &lengthmin, &lengthmax, &widthmin, &widthmax, &roomsize, &roomchance};
-    for (int32_t* p : params) *p = plat::textToInt(in.readLine());
-    return 0;
+    if (in.error.empty()) return 0;
+    lastError = in.error + ". map.txt holds the seven world generation parameters (readme.txt explains them)";
+    return -1;
+}
+
+// map.txt may ask for billions of segments, an hour of carving: the walk looks for a quit
+// request every few thousand steps (a few milliseconds) and stops carving when one came.
+static bool quitAsked() {
+    if (stepsSinceAsked < 4096) return false;
+    stepsSinceAsked = 0;
+    return plat::quitRequested();
 }
 
 int TMap::Createdungeon() {
     startCanvas();
     int tx = 1024, ty = 1024;
-    for (int64_t n = 0; n <= segments; ++n) {
+    stepsSinceAsked = 0;
+    for (int64_t n = 0; n <= segments && !quitAsked(); ++n) {
         int cx = tx, cy = ty;
         double a = plat::rnd(0, 359);
         double l = plat::rnd(lengthmin, lengthmax);

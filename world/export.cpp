@@ -109,7 +109,7 @@ int TMap::Savemap(const std::string& file, int first, int last) {
     field = Field{};
     prepareField(field, first, last);
     plat::FileWriter out;
-    if (out.overwrite(file)) {
+    if (out.replace(file)) {
         char* end = buffer;
         for (int x = 0; x < MapSize; ++x) {
             end = formatLine(field, x, end);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
 #include "world/world.h"
@@ -35,9 +36,17 @@ bool parseArguments(int argc, char** argv, Options& o, bool& help) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
         if (a == "--help" || a == "-h") help = true;
-        else if (a == "--seed" && hasValue) o.seeded = true, o.seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
-        else if (a == "--out" && hasValue) o.out = argv[++i];
-        else if (a == "--png" && hasValue) o.png = argv[++i];
+        else if (a == "--seed" && hasValue) {
+            o.seeded = true;
+            if (plat::parseSeed(argv[++i], o.seed)) continue;
+            std::fprintf(stderr, "tervana-map: --seed \"%s\" is no seed: a whole number from 0 to 4294967295\n%s", argv[i], Usage);
+            return false;
+        } else if (a == "--out" && hasValue) {
+            o.out = argv[++i];
+            if (!o.out.empty()) continue;
+            std::fprintf(stderr, "tervana-map: --out needs the name of a folder, not an empty text\n%s", Usage);
+            return false;
+        } else if (a == "--png" && hasValue) o.png = argv[++i];
         else {
             std::fprintf(stderr, "tervana-map: unknown or incomplete argument \"%s\"\n%s", a.c_str(), Usage);
             return false;
@@ -150,11 +159,12 @@ int main(int argc, char** argv) {
     if (land.cells > 0)
         std::printf("land spans x %d..%d, y %d..%d; nearest to the edge: %d cells\n", land.x0, land.x1, land.y0, land.y1,
                     std::min({land.x0, land.y0, MapSize - 1 - land.x1, MapSize - 1 - land.y1}));
-    if (land.cells == 0) {
+    if (land.cells < smallestIsland) {
         std::fprintf(stderr,
-                     "tervana-map: the island has no land: the parameters in map.txt (in %s) carve no walkable "
-                     "ground. Change map.txt (readme.txt explains its seven lines).\n",
-                     plat::currentDirectory().c_str());
+                     "tervana-map: the island has only %ld walkable cells; the game needs at least %ld to place its "
+                     "enemies and pick-ups. Change map.txt (in %s): more or longer path segments, wider paths or larger "
+                     "rooms give more land (readme.txt explains its seven lines).\n",
+                     land.cells, smallestIsland, plat::currentDirectory().c_str());
         return 1;
     }
     if (!writeExports(o.out)) return 1;
