@@ -83,6 +83,27 @@ TEST_F(Shots_, KindFourFiresOneRequestInSixteenWithAFireImageThenARotation) {
     EXPECT_EQ(Shots.items[0]->hp, 12);
 }
 
+// Each launch of kinds 0 to 3 draws exactly one number, in its place after the gate: kind 0 its
+// whole-degree spread (r keeps the aim), kinds 1 to 3 the rotation they are drawn at.
+TEST_F(Shots_, KindsZeroToThreeDrawTheirOneNumberAtLaunch) {
+    for (int kind = 0; kind < 4; ++kind) {
+        FigurRef owner = makeEnemy(100, 100, 0, kind);
+        for (uint32_t seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", seed " + std::to_string(seed));
+            owner->Time = 0;
+            plat::seed(seed);
+            auto shot = tshot::neu(100, 100, 30, kind, owner);
+            ASSERT_TRUE(shot);
+            int after = nextDraw();
+            plat::seed(seed);
+            int drawn = kind == 0 ? plat::rnd(-5, 5) : plat::rnd(1, 360);
+            EXPECT_EQ(nextDraw(), after);
+            EXPECT_EQ(shot->s, kind == 0 ? float(210 + drawn) : 210.0f);
+            EXPECT_EQ(shot->r, kind == 0 ? 210 : drawn);
+        }
+    }
+}
+
 TEST_F(Shots_, AmmunitionCountsDownToMinusOneAndTimeIsRenewedEvenWhenItStops) {
     FigurRef owner = makeEnemy(100, 100, 0, 0);
     owner->weapons[0] = 0;
@@ -203,6 +224,35 @@ TEST_F(Shots_, KindThreeFragmentsJoinTheWalkAndAreReachedInIt) {
     EXPECT_EQ(plays("s4.ogg"), 1);
     tshot::all();  // within 50 ms of the last fragment: none this time
     EXPECT_EQ(Shots.size(), 2u);
+}
+
+// A kind 3 fragment asks for a random direction 1 to 360 and then, as a kind 0 launch, for its
+// spread; a kind 4 shot turns by a random real in [-2, 2) at the start of every step.
+TEST_F(Shots_, FragmentsAndFlamesTakeTheirDirectionsFromTheDice) {
+    FigurRef owner = makeEnemy(0, 0, 0, 3);
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("fragment, seed " + std::to_string(seed));
+        Shots.clear();
+        auto bomb = launch(owner, 3, 5000, 5000, 0);
+        owner->Time = rec.clock - 51;
+        plat::seed(seed);
+        bomb->update();
+        ASSERT_EQ(Shots.size(), 2u);
+        plat::seed(seed);
+        int direction = plat::rnd(1, 360);
+        int spread = plat::rnd(-5, 5);
+        EXPECT_EQ(Shots.items[1]->r, direction + 180);
+        EXPECT_EQ(Shots.items[1]->s, float(direction + 180 + spread));
+    }
+    auto flame = launch(owner, 4, 5000, 5000, 30);
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("flame, step " + std::to_string(seed));
+        float before = flame->s;
+        plat::seed(seed);
+        flame->update();
+        plat::seed(seed);
+        EXPECT_EQ(flame->s, float(before + plat::rndReal(-2, 2)));
+    }
 }
 
 // --- hits -----------------------------------------------------------------------------------------
