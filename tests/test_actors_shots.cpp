@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "drawn.h"
 #include "test_actors.h"
 
 using plat::Call;
@@ -396,4 +397,20 @@ TEST_F(Shots_, AShotIsDrawnAtItsScreenPlaceRotatedByMinusR) {
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(std::make_pair(drawn[0].a, drawn[0].b), std::make_pair(500.0, 100.0));
     EXPECT_EQ(rec.rotation, -77);
+}
+
+// The shot pass sets the blend, alpha and colour it draws in, whatever was left before it.
+TEST_F(Shots_, ThePassDrawsInAlphaBlendingOpaqueAndWhite) {
+    FigurRef owner = makeEnemy(0, 0, 0, 1);
+    auto shot = launch(owner, 1, 5000, 5000, 0);
+    rec.clearLog();
+    plat::setBlend(plat::BlendLight);
+    plat::setAlpha(0.3);
+    plat::setColor(255, 0, 0);
+    tshot::all();
+    std::vector<Drawn> drawn = drawnWithState(rec);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_TRUE(drawn[0].standing());
+    EXPECT_TRUE(drawn[0].white());
+    EXPECT_EQ(drawn[0].rotation, -shot->r);
 }
