@@ -172,15 +172,18 @@ TEST_F(AppFixture, LadenGoesOnWhenAnExportCannotBeWritten) {
 // in their order with their arguments; placements that draw a cell, then a kind, then what `neu`
 // draws; and every export file holding its own field of the cells.
 TEST_F(AppFixture, LadenWiresThePassesPlacementsAndExportsAsWritten) {
-    writeText("map.txt", smallIsland);
-    plat::seed(5);
+    writeText("map.txt", "200\n8\n30\n0\n2\n10\n5\n");  // thin paths: smoothing cuts some land off
+    plat::seed(6);
     ASSERT_EQ(Tapp::laden(), 0);
     std::vector<uint8_t> loaded(worldgrid, worldgrid + MapSize * MapSize);
 
-    plat::seed(5);
+    auto walkable = [] { return std::count_if(worldgrid, worldgrid + MapSize * MapSize, [](uint8_t c) { return c & 1; }); };
+    plat::seed(6);
     ASSERT_EQ(TMap::Create(TMap::CDungeon), 0);
     TMap::smoothmap(1, 1);
+    auto smoothed = walkable();
     TMap::checkmap();
+    ASSERT_LT(walkable(), smoothed) << "on this map the order of smoothing and reachability must show";
     TMap::fillwatermap();
     TMap::dekoratemap(4);
     TMap::bereichmap(20);
@@ -521,21 +524,21 @@ TEST_F(PlayFixture, ScoreScreenWaitsForEnterOrSpace) {
 // centre; the display's colour of the last frame does not carry over, and no world behind it.
 TEST_F(PlayFixture, ScoreScreenShowsThePointsWhiteAtScaleFiveFromTheCentre) {
     Player->EP = 41;
-    playFrame();
+    playFrame();  // the display leaves the colour of its last bar
     ASSERT_NE(std::make_tuple(rec.r, rec.g, rec.b), std::make_tuple(255, 255, 255));
-    rec.clearLog();
+    size_t start = rec.log.size();
     startScore();
     scoreFrame();
-    std::vector<Drawn> frame = drawn();
-    ASSERT_EQ(frame.size(), 1u);
-    const Drawn& d = frame[0];
+    const Drawn& d = drawn().back();
     EXPECT_EQ(d.call.op, Call::Text);
     EXPECT_EQ(d.call.text, "Score: 41");
     EXPECT_EQ(std::make_pair(d.call.a, d.call.b), std::make_pair(512.0, 384.0));
     EXPECT_TRUE(d.white());
     EXPECT_EQ(std::make_pair(d.scaleX, d.scaleY), std::make_pair(5.0, 5.0));
-    EXPECT_EQ(rec.log.front().op, Call::Clear);
-    EXPECT_EQ(rec.log.back().op, Call::Present);
+    std::vector<Call::Op> ops;
+    for (size_t i = start; i < rec.log.size(); ++i)
+        if (rec.log[i].op != Call::Color && rec.log[i].op != Call::Scale) ops.push_back(rec.log[i].op);
+    EXPECT_EQ(ops, (std::vector<Call::Op>{Call::Clear, Call::Text, Call::Present}));
 }
 
 TEST_F(PlayFixture, ClosingTheWindowEndsRunAtOnce) {

@@ -18,7 +18,7 @@ struct Soak : AppFixture {
     // the player's facing and Enter as the frame's requests saw them.
     std::vector<std::shared_ptr<tshot>> shotsBefore;
     int sideBefore = 0;
-    bool enterHeld = false;
+    bool buttonHeld = false, enterHeld = false;
     int launched[5] = {}, fragments = 0;
 
     void useShippedMap() {
@@ -109,7 +109,8 @@ struct Soak : AppFixture {
             double off = std::abs(std::atan2(fx * dy - fy * dx, fx * dx + fy * dy)) * 180 / M_PI;
             ASSERT_LE(off, leeway[s.art] + 0.01) << "a kind " << s.art << " shot leaves " << off << " degrees off its owner's facing";
             if (byPlayer) {
-                ASSERT_TRUE(s.art == Player->weapon || (enterHeld && s.art == 0)) << "the player fired kind " << s.art;
+                bool asked = (buttonHeld && s.art == Player->weapon) || (enterHeld && s.art == 0);
+                ASSERT_TRUE(asked) << "the player fired kind " << s.art << " with weapon " << Player->weapon << " selected";
             } else {
                 ASSERT_EQ(s.art, owner.weapon) << "an enemy fired another kind than its weapon";
             }
@@ -148,6 +149,7 @@ TEST_F(Soak, ThirtyThousandFramesKeepTheRules) {
         size_t items = Items.size();
         shotsBefore.assign(Shots.items.begin(), Shots.items.end());
         sideBefore = Player->Side;
+        buttonHeld = rec.buttons.count(1) != 0;
         enterHeld = rec.held.count(plat::KeyEnter) != 0;
         playFrame();
         pickups += int(items - Items.size());
