@@ -379,8 +379,8 @@ TEST_F(PlayFixture, EveryRequesterFiresItsKindAlongItsFacing) {
         {"button facing left", Button, -90, 1, 0, 0, 1, -1, 0},
         {"button facing down", Button, 180, 2, 0, 0, 2, 0, 1},
         {"button facing up and right", Button, 45, 3, 0, 0, 3, 1, -1},
-        {"Enter facing right, weapon 4 selected", Enter, 90, 3, 0, 0, 0, 1, 0},
-        {"Enter facing down and left, weapon 3 selected", Enter, 225, 2, 0, 0, 0, -1, 1},
+        {"Enter facing right, weapon kind 3 selected", Enter, 90, 3, 0, 0, 0, 1, 0},
+        {"Enter facing down and left, weapon kind 2 selected", Enter, 225, 2, 0, 0, 0, -1, 1},
         {"enemy left of the player", Enemy, 0, 1, -300, 0, 1, 1, 0},
         {"enemy right of the player", Enemy, 0, 2, 300, 0, 2, -1, 0},
         {"enemy below the player", Enemy, 0, 0, 0, 250, 0, 0, -1},
@@ -568,7 +568,7 @@ TEST_F(AppFixture, OddScreenSizesUseTheIntegerHalf) {
     Tapp::ladeb(0, "Tiles");
     auto t = texts();
     ASSERT_EQ(t.size(), 13u);
-    EXPECT_EQ(std::make_pair(t[0].a, t[0].b), std::make_pair(512.0, 384.0));     // the score
-    EXPECT_EQ(std::make_pair(t[3].a, t[3].b), std::make_pair(412.0, 409.0));     // the caption
-    EXPECT_EQ(rec.calls(Call::Rect)[0].b, 364);                                 // the bar's frame
+    EXPECT_EQ(std::make_pair(t[0].a, t[0].b), std::make_pair(512.0, 384.0));  // the score
+    EXPECT_EQ(std::make_pair(t[3].a, t[3].b), std::make_pair(412.0, 409.0));  // the caption
+    EXPECT_EQ(rec.calls(Call::Rect)[0].b, 364);                              // the bar's frame
 }
