@@ -252,9 +252,9 @@ struct PlayFixture : AppFixture {
         rec.clearLog();
     }
     void press(int vk) { rec.hits[vk]++; }
-    // A new game with the player at world pixel (x, y), every weapon loaded.
-    void restart(float x, float y) {
-        resetActors();
+    // The player of a new game at world pixel (x, y), every weapon loaded; it comes after the
+    // figures made since resetActors, as in play.
+    void placePlayer(float x, float y) {
         startPlay();
         Player->X = x, Player->Y = y;
         Player->weapons = {1000, 1000, 1000, 1000, 1000};
@@ -388,12 +388,13 @@ TEST_F(PlayFixture, EveryRequesterFiresItsKindAlongItsFacing) {
     const double speed[] = {8, 3, 7, 3, 5};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        restart(64000, 64000);
+        resetActors();
         rec.held.clear(), rec.buttons.clear();
-        FigurRef owner = Player;
-        if (c.who == Enemy) {
-            owner = enemy(64000 + c.ex, 64000 + c.ey, c.weapon, 3);  // kind 3 faces the player exactly
-        } else {
+        // An enemy of kind 3, which faces the player exactly.
+        FigurRef owner = c.who == Enemy ? enemy(64000 + c.ex, 64000 + c.ey, c.weapon, 3) : nullptr;
+        placePlayer(64000, 64000);
+        if (!owner) {
+            owner = Player;
             Player->Side = c.side;
             Player->weapon = c.weapon;
             if (c.who == Button) rec.buttons.insert(1);
@@ -421,14 +422,15 @@ TEST_F(PlayFixture, SixLayersStackInOrderEachInItsOwnDrawingState) {
     for (auto& slot : ItemImages) slot = rec.loadImage("item");
     for (auto& slot : ShotImages) slot = rec.loadImage("shot");
     BloodImage = rec.loadImage("blood");
-    restart(64000, 64000);
+    resetActors();
+    enemy(64300, 64000, 0)->Side = 15;  // kind 0 keeps its facing and fires along it
+    placePlayer(64000, 64000);
     Player->Side = 77;
     rec.pointerX = 512 + 3;  // turns the player to 80 after it fired
     rec.buttons.insert(1);
     BloodDecals.push_back(Tblood{64050, 64000, 40, 0.5f});
     TItem::neu(64200, 64000, 2);
     Items.items[0].r = 21;
-    enemy(64300, 64000, 0)->Side = 15;  // kind 0 keeps its facing and fires along it
     plat::setRotation(33);
     plat::setColor(1, 2, 3);
     playFrame();
