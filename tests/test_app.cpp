@@ -531,7 +531,8 @@ TEST_F(PlayFixture, ScoreScreenShowsThePointsWhiteAtScaleFiveFromTheCentre) {
     size_t start = rec.log.size();
     startScore();
     scoreFrame();
-    const Drawn& d = drawn().back();
+    std::vector<Drawn> all = drawn();
+    const Drawn& d = all.back();
     EXPECT_EQ(d.call.op, Call::Text);
     EXPECT_EQ(d.call.text, "Score: 41");
     EXPECT_EQ(std::make_pair(d.call.a, d.call.b), std::make_pair(512.0, 384.0));
