@@ -1,10 +1,11 @@
 // World generation and export on the shipped map.txt: every pass alone, the whole
-// generation, and the four export files.
+// generation, and the four export files; and the placements on islands of several sizes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 
+#include "app/app.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
 #include "world/world.h"
@@ -81,8 +82,28 @@ void BM_Export(benchmark::State& state) {
             if (TMap::Savemap(dir + "/" + e.file, e.first, e.last) != 0) state.SkipWithError(TMap::lastError.c_str());
 }
 
+// Placing 3001 enemies and 5001 items by random draws over the whole grid on an island of
+// `state.range(0)` walkable cells: the cost that sets the smallest island the game accepts.
+void BM_Placement(benchmark::State& state) {
+    static plat::Recorder rec;
+    plat::use(&rec);
+    std::fill(worldgrid, worldgrid + MapSize * MapSize, 0);
+    long cells = state.range(0), side = 1;
+    while (side * side < cells) ++side;
+    for (long n = 0; n < cells; ++n) cellAt(int(1000 + n / side), int(1000 + n % side)) = 1;
+    plat::seed(3);
+    for (auto _ : state)
+        for (int n = 0; n < 3001 + 5001; ++n) {
+            int x, y;
+            randomLandCell(x, y);
+            benchmark::DoNotOptimize(x + y);
+        }
+    state.counters["cells"] = double(cells);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Placement)->Arg(2048)->Arg(4096)->Arg(smallestIsland)->Arg(16384)->Arg(193000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smooth)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // frame pacing and key counting. Both backends and the tools share them.
 #include "platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <iostream>
 #include <random>
@@ -326,6 +328,97 @@ FileWriter::~FileWriter() {
     if (!f) return;
     std::fclose(static_cast<FILE*>(f));
     if (!temp.empty()) ::unlink(temp.c_str());
+}
+
+// --- the installed game ----------------------------------------------------------------------
+
+std::string executablePath() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+std::string realPath(const std::string& path) {
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (!r) return std::string();
+    std::string out(r);
+    std::free(r);
+    return out;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string linkTarget(const std::string& path) {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d))
+        if (fileExists(dir + "/" + e->d_name)) names.push_back(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
+// The parents first; a folder that exists already is left as it is.
+bool makeDirectories(const std::string& path, std::string& error) {
+    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        struct stat st;
+        if (::stat(part.c_str(), &st) != 0 && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = describe(part, "create the folder");
+            return false;
+        }
+        if (::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = "cannot create the folder \"" + path + "\": \"" + part + "\" is not a folder";
+            return false;
+        }
+        if (slash == std::string::npos) return true;
+    }
+}
+
+bool directoryWritable(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
+
+// Both write beside the final name and rename into place, which replaces atomically.
+static std::string sideName(const std::string& path) { return path + ".tervana-new"; }
+
+static bool renameIntoPlace(const std::string& side, const std::string& path, std::string& error) {
+    if (::rename(side.c_str(), path.c_str()) == 0) return true;
+    error = describe(path, "replace");
+    ::unlink(side.c_str());
+    return false;
+}
+
+bool copyFile(const std::string& from, const std::string& to, std::string& error) {
+    std::string data;
+    if (!readFile(from, data)) {
+        error = describe(from, "read");
+        return false;
+    }
+    FileWriter w;
+    if (!w.create(sideName(to)) || !w.write(data.data(), data.size()) || !w.close()) {
+        error = w.error;
+        ::unlink(sideName(to).c_str());
+        return false;
+    }
+    return renameIntoPlace(sideName(to), to, error);
+}
+
+bool placeLink(const std::string& target, const std::string& path, std::string& error) {
+    std::string side = sideName(path);
+    ::unlink(side.c_str());  // left over from a start that was cut short
+    if (::symlink(target.c_str(), side.c_str()) != 0) {
+        error = describe(path, "make the link");
+        return false;
+    }
+    return renameIntoPlace(side, path, error);
 }
 
 // --- frame pacing ---------------------------------------------------------------------------

@@ -206,6 +206,20 @@ bool makeDirectory(const std::string& path);
 bool changeDirectory(const std::string& path);
 std::string currentDirectory();
 
+// --- the installed game: where it lives, folders, copies and links -----------------------
+// Used once at start-up to find the installed data and to prepare the player's own folder.
+// Every function that changes the disk says what failed, naming the path, in `error`.
+std::string executablePath();                // the running program's file; empty when unknown
+std::string realPath(const std::string& path);  // absolute, links resolved; empty when missing
+bool pathExists(const std::string& path);    // anything by that name, a dangling link too
+std::string linkTarget(const std::string& path);  // what a symbolic link points to; else empty
+std::vector<std::string> filesIn(const std::string& dir);  // names of its regular files
+bool makeDirectories(const std::string& path, std::string& error);  // new ones private (0700)
+bool directoryWritable(const std::string& path);
+// Both leave either the old entry or the complete new one, never a half-written file.
+bool copyFile(const std::string& from, const std::string& to, std::string& error);
+bool placeLink(const std::string& target, const std::string& path, std::string& error);
+
 // PNG codec: 8-bit RGBA, rows top to bottom. Data without alpha comes back with pure black
 // transparent, as the game's images expect. A failed load says why in `error`, as a phrase
 // that follows the file's name; pictures wider or higher than maxPngSide are refused.

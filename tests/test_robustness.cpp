@@ -162,7 +162,7 @@ TEST(Seeds, OnlyWholeNumbersInRangeAreSeeds) {
     struct Case {
         const char* text;
         bool ok;
-        uint32_t seed;
+        uint32_t seed = 0;
     } cases[] = {
         {"0", true, 0},        {"12195", true, 12195}, {"4294967295", true, 4294967295u}, {"007", true, 7},
         {"4294967296", false}, {"-1", false},          {"12a", false},                    {" 12", false},
@@ -171,7 +171,9 @@ TEST(Seeds, OnlyWholeNumbersInRangeAreSeeds) {
     for (const Case& c : cases) {
         uint32_t seed = 777;
         EXPECT_EQ(plat::parseSeed(c.text, seed), c.ok) << '"' << c.text << '"';
-        if (c.ok) EXPECT_EQ(seed, c.seed) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(seed, c.seed) << c.text;
+        }
     }
 }
 
@@ -188,7 +190,7 @@ TEST_F(AppFixture, SeedThatIsNoNumberStopsTheStart) {
 
 // --- images no texture can hold ------------------------------------------------------------------
 
-TEST(Images, TooLargeForATextureIsRefusedBeforeDecodingWithTheSize) {
+TEST(SdlImages, TooLargeForATextureIsRefusedBeforeDecodingWithTheSize) {
     std::string file = testing::TempDir() + "tervana_wide.png";
     std::vector<uint8_t> row(size_t(20000) * 4, 200);
     std::string error;

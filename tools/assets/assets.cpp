@@ -120,4 +120,16 @@ bool writeAssets(const std::string& dir, std::string& error) {
     return true;
 }
 
+const int iconSizes[3] = {48, 128, 256};
+
+bool writeIcons(const std::string& dir, std::string& error) {
+    if (!plat::makeDirectory(dir)) {
+        error = "cannot create the folder \"" + dir + "\"";
+        return false;
+    }
+    for (int size : iconSizes)
+        if (!saveCanvas(makeIcon(size), dir + "/tervana-" + std::to_string(size) + ".png", error)) return false;
+    return true;
+}
+
 }  // namespace assets

@@ -11,6 +11,11 @@ namespace assets {
 // On failure returns false with a message naming the file.
 bool writeAssets(const std::string& dir, std::string& error);
 
+// Writes the program's icon at every size the desktop asks for into dir, as
+// tervana-SIZE.png. On failure returns false with a message naming the file.
+bool writeIcons(const std::string& dir, std::string& error);
+extern const int iconSizes[3];
+
 // The names of the files writeAssets writes, pictures first.
 std::vector<std::string> assetFiles();
 

@@ -151,17 +151,21 @@ void drawHead(Canvas& cv, const Look& k) {
 
 }  // namespace
 
-Canvas makeFigure(int look) {
+void drawFigure(Canvas& cv, int look) {
     const Look& k = kLooks[look];
-    Canvas cv = makeCanvas(64, 64);
-    cv.zoom = 1.12f;
-    cv.zx = cv.zy = 32;
     drawBack(cv, k);
     drawArms(cv, k);
     drawShoulders(cv, k);
     drawGun(cv, k);
     drawHands(cv, k);
     drawHead(cv, k);
+}
+
+Canvas makeFigure(int look) {
+    Canvas cv = makeCanvas(64, 64);
+    cv.zoom = 1.12f;
+    cv.zx = cv.zy = 32;
+    drawFigure(cv, look);
     addOutline(cv, rgb(20, 16, 12, 0.85f));
     addShadow(cv, 1.6f, 0.5f);
     return cv;

@@ -23,6 +23,11 @@ Color mix(Color a, Color b, float t) {
 
 Color scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
+void turnCanvas(Canvas& cv, float degrees) {
+    cv.turnCos = std::cos(degrees * 3.14159265f / 180);
+    cv.turnSin = std::sin(degrees * 3.14159265f / 180);
+}
+
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 float smooth(float e0, float e1, float x) {

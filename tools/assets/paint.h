@@ -17,7 +17,9 @@ struct Color {
 struct Canvas {
     int w = 0, h = 0;
     std::vector<Color> px;  // rows top to bottom
-    float zoom = 1, zx = 0, zy = 0;  // shapes given to fill are drawn enlarged by zoom about (zx, zy)
+    // Shapes given to fill are drawn enlarged by zoom and turned clockwise about (zx, zy),
+    // then moved by (dx, dy) canvas pixels. turnCos and turnSin hold the turn; see turnCanvas.
+    float zoom = 1, zx = 0, zy = 0, dx = 0, dy = 0, turnCos = 1, turnSin = 0;
 };
 
 Canvas makeCanvas(int w, int h, Color fill = {});
@@ -26,6 +28,15 @@ Color mix(Color a, Color b, float t);
 Color scaled(Color c, float f);  // RGB times f, alpha kept
 float clamp01(float v);
 float smooth(float e0, float e1, float x);
+
+void turnCanvas(Canvas& cv, float degrees);
+
+// The point of the shapes' plane that the centre of canvas pixel (x, y) shows.
+inline void shapePoint(const Canvas& cv, int x, int y, float& fx, float& fy) {
+    float px = (x + 0.5f - cv.dx - cv.zx) / cv.zoom, py = (y + 0.5f - cv.dy - cv.zy) / cv.zoom;
+    fx = cv.zx + px * cv.turnCos + py * cv.turnSin;
+    fy = cv.zy + py * cv.turnCos - px * cv.turnSin;
+}
 
 // Lays c over pixel (x, y) with coverage k (0..1); pixels outside the canvas are ignored.
 void over(Canvas& cv, int x, int y, Color c, float k);
@@ -36,7 +47,8 @@ template <class Dist, class Paint>
 void fill(Canvas& cv, Dist dist, Paint paint) {
     for (int y = 0; y < cv.h; ++y)
         for (int x = 0; x < cv.w; ++x) {
-            float fx = cv.zx + (x + 0.5f - cv.zx) / cv.zoom, fy = cv.zy + (y + 0.5f - cv.zy) / cv.zoom;
+            float fx, fy;
+            shapePoint(cv, x, y, fx, fy);
             float k = clamp01(0.5f - dist(fx, fy) * cv.zoom);
             if (k > 0) over(cv, x, y, paint(fx, fy), k);
         }
@@ -69,6 +81,10 @@ bool saveCanvas(const Canvas& cv, const std::string& file, std::string& error);
 // The pictures, each drawn from fixed seeds: the same every run.
 Canvas makeTile(int kind);  // 0 earth, 1 water, 2 grass, 3 sand, 4 tree, 5 foliage
 Canvas makeFigure(int look);  // 0 the brown player, 1..4 the enemy looks
+// Draws a figure's parts without outline or shadow, through the canvas' zoom and move;
+// at zoom 1 and no move it faces up with its shoulders' centre at (32, 34).
+void drawFigure(Canvas& cv, int look);
+Canvas makeIcon(int size);  // the program's icon, size x size pixels
 Canvas makeBullet();
 Canvas makePlasma();
 Canvas makeLaser();
