@@ -33,12 +33,15 @@ with open(path, "rb") as f:
     f.seek(start)
     s = array.array("h", f.read(end - start))
 n = len(s)
+if n < 4410 * 2:
+    print("   no audio captured"); sys.exit()
 clamped = [v == 32767 or v == -32768 for v in s]
 tenth = 4410 * 2
 worst = max(sum(clamped[i:i + tenth]) / tenth for i in range(0, max(n - tenth, 0) + 1, tenth))
 rms = math.sqrt(sum(v * v for v in s) / n) / 32768
 peak = max(max(s), -min(s)) / 32768
-print("%7.2f  %10.4f  %11.2f  %8.2f  %8.2f" % (n / 2 / 44100, 100 * sum(clamped) / n, 100 * worst, 20 * math.log10(rms), 20 * math.log10(peak)))
+db = lambda v: 20 * math.log10(v) if v > 0 else -math.inf
+print("%7.2f  %10.4f  %11.2f  %8.2f  %8.2f" % (n / 2 / 44100, 100 * sum(clamped) / n, 100 * worst, db(rms), db(peak)))
 EOF
 }
 
@@ -61,7 +64,7 @@ for build in "$@"; do
         xdotool keyup w keydown Return
         sleep 5
         to=$(size "$capture")
-        alive=yes; kill -0 $game 2>/dev/null || alive="no (the game ended during the fight)"
+        alive=yes; kill -0 $game 2>/dev/null || alive="no: the game ended during the fight (the player died?)"
         xdotool keyup Return mouseup 1 key Escape; sleep 0.5; xdotool key Return
         for i in $(seq 50); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
         kill $game 2>/dev/null; wait $game 2>/dev/null; game=""

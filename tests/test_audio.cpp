@@ -136,6 +136,22 @@ std::vector<float> tone(long sampleRate, double seconds, double amplitude, doubl
     return v;
 }
 
+// An Ogg stream of one page holding one packet, not Vorbis.
+std::string otherOgg(const std::string& packet) {
+    ogg_stream_state os;
+    ogg_stream_init(&os, 7);
+    ogg_packet op{};
+    op.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(packet.data()));
+    op.bytes = long(packet.size()), op.b_o_s = 1, op.e_o_s = 1;
+    ogg_stream_packetin(&os, &op);
+    std::string out;
+    ogg_page og;
+    while (ogg_stream_flush(&os, &og))
+        out.append(reinterpret_cast<char*>(og.header), size_t(og.header_len)).append(reinterpret_cast<char*>(og.body), size_t(og.body_len));
+    ogg_stream_clear(&os);
+    return out;
+}
+
 // The Ogg pages of a file: where each starts and how long it is.
 struct Page {
     size_t at, length;
@@ -187,11 +203,17 @@ TEST(SoundFile, DamagedFilesAreRefusedWithTheReason) {
         {"cut to half", [](std::string& b) { b.resize(b.size() / 2); }, "damaged: cut short"},
         {"one byte short", [](std::string& b) { b.pop_back(); }, "damaged: cut short"},
         {"without its last page", [](std::string& b) { b.resize(pagesOf(b).back().at); }, "damaged: cut short"},
+        {"a page taken out", [](std::string& b) { Page p = pagesOf(b).end()[-2]; b.erase(p.at, p.length); }, "damaged: a part of it is missing"},
         {"bytes changed early", [](std::string& b) { for (size_t i = 0; i < 16; ++i) b[b.size() / 50 + i] ^= 0x5a; }, "damaged: "},
         {"bytes changed midway", [](std::string& b) { for (size_t i = 0; i < 16; ++i) b[b.size() / 2 + i] ^= 0x5a; }, "damaged: "},
         {"bytes changed near the end", [](std::string& b) { for (size_t i = 0; i < 16; ++i) b[b.size() * 97 / 100 + i - 16] ^= 0x5a; }, "damaged: "},
         {"one bit flipped", [](std::string& b) { b[b.size() * 3 / 4] ^= 0x01; }, "damaged: "},
+        {"headers changed, checksum set again", [](std::string& b) {
+             Page setup = pagesOf(b)[1];  // the comment and setup headers
+             rewritePage(b, setup, [&](uint8_t*, uint8_t* body) { for (size_t i = 0; i < 16; ++i) body[setup.length / 2 + i] ^= 0x5a; });
+         }, "damaged: its Vorbis headers are broken"},
         {"bytes after the end", [](std::string& b) { b += std::string(128, '\0'); }, "damaged: "},
+        {"an Ogg file of another kind", [](std::string& b) { b = otherOgg("OpusHead and more"); }, "an Ogg file, but not Vorbis sound"},
         {"a picture", [](std::string& b) { b = bytesOf(generated() + "/blood.png"); }, "not an Ogg Vorbis sound"},
         {"empty", [](std::string& b) { b.clear(); }, "not an Ogg Vorbis sound"},
     };
@@ -346,19 +368,42 @@ TEST(Mixer, OnePlayComesOutAsTheDecodedSound) {
     }
 }
 
-// Overlapping plays whose sum stays within 16 bits come out as that sum, exactly.
+// The peak of two plays of one sound, the second `offset` frames later; 0 when they overflow.
+int peakThatFits(const plat::SdlSound& s, size_t offset) {
+    int peak = 0;
+    for (size_t i = 0; i < s.samples.size() + offset * 2; ++i) {
+        int v = (i < s.samples.size() ? s.samples[i] : 0) + (i >= offset * 2 ? s.samples[i - offset * 2] : 0);
+        if (v > 32767 || v < -32768) return 0;
+        peak = std::max(peak, std::abs(v));
+    }
+    return peak;
+}
+
+// Overlapping plays whose sum stays within 16 bits come out as that sum, exactly, also
+// when it comes closer to full scale than the limiter's ceiling.
 TEST(Mixer, SumsThatFitPassUnchanged) {
     Loader loader;
     const plat::SdlSound* gun = loader.load(generated() + "/s1.ogg");
     const plat::SdlSound* groan = loader.load(generated() + "/t.ogg");
     ASSERT_TRUE(gun && groan);
-    std::vector<std::pair<const plat::SdlSound*, size_t>> cases[] = {
-        {{gun, 0}, {gun, size_t(rate) / 8}},                     // a second shot as the first fades
-        {{groan, 0}, {gun, size_t(rate) * 3 / 10}},              // a shot over a dying groan
+    std::vector<std::vector<std::pair<const plat::SdlSound*, size_t>>> cases = {
+        {{gun, 0}, {gun, size_t(rate) / 8}},         // a second shot as the first fades
+        {{groan, 0}, {gun, size_t(rate) * 3 / 10}},  // a shot over a dying groan
         {{gun, 0}, {gun, size_t(rate) / 8}, {gun, size_t(rate) / 4}},
     };
+    // Two plays of one game sound, spaced so that their sum comes closest to full scale.
+    const plat::SdlSound* closest = nullptr;
+    size_t closestOffset = 0;
+    int closestPeak = 0;
+    for (const char* name : gameSounds) {
+        const plat::SdlSound* s = loader.load(generated() + "/" + name);
+        for (size_t offset = 100; s && offset < size_t(rate) / 2; offset += 100)
+            if (int peak = peakThatFits(*s, offset); peak > closestPeak) closest = s, closestOffset = offset, closestPeak = peak;
+    }
+    ASSERT_GT(closestPeak, plat::Limiter::ceiling);
+    cases.push_back({{closest, 0}, {closest, closestOffset}});
     for (auto& plays : cases) {
-        SCOPED_TRACE(plays.size());
+        SCOPED_TRACE(plays.back().first->file + " at " + std::to_string(plays.back().second));
         Mixed r = mixAt(plays);
         ASSERT_TRUE(std::all_of(r.sum.begin(), r.sum.end(), [](int32_t v) { return v >= -32768 && v <= 32767; }))
             << "the case must fit";
