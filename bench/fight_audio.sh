@@ -19,9 +19,6 @@ xvfb=$!
 export DISPLAY=$display SDL_AUDIODRIVER=disk TERVANA_NO_MESSAGEBOX=1 TERVANA_SEED=${TERVANA_SEED:-5}
 for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-pixel() {  # pixel X Y -> "r,g,b" of the screen now
-    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
-}
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
 # Prints one row for the samples from byte $2 to byte $3 of the capture $1.
@@ -53,11 +50,14 @@ for build in "$@"; do
         cp "$build"/run/*.png "$build"/run/*.ogg "$src"/data/config.txt "$src"/data/map.txt "$work/run/"
         capture="$work/capture.raw"
         rm -f "$capture"
-        (cd "$work/run" && SDL_DISKAUDIOFILE="$capture" exec "$build/tervana" >"$work/out.txt" 2>&1) &
+        log="$work/frames.txt"
+        rm -f "$log"
+        (cd "$work/run" && SDL_DISKAUDIOFILE="$capture" TERVANA_FRAME_LOG="$log" exec "$build/tervana" >"$work/out.txt" 2>&1) &
         game=$!
-        wid=$(timeout 20 xdotool search --sync --name '^Tervana$' | head -1)
-        for i in $(seq 100); do [ "$(pixel 100 10)" = "255,0,128" ] && break; sleep 0.1; done  # the life bar: play has begun
+        wid=$(timeout 20 xdotool search --sync --pid "$game" | head -1)  # by process: not the last run's window
         xdotool windowfocus --sync "$wid"
+        # The frame log has a line per presented frame: 16 loading screens, then play.
+        for i in $(seq 200); do [ -f "$log" ] && [ "$(wc -l <"$log")" -gt 16 ] && break; sleep 0.05; done
         xdotool mousemove --window "$wid" 512 384 mousedown 1 keydown w
         from=$(size "$capture")
         sleep 5

@@ -99,6 +99,37 @@ static std::string number(double v, const char* format) {
     return text;
 }
 
+// What a walk over the pages of a file has found so far.
+struct PageWalk {
+    std::map<int, long> nextPage;  // the number each stream's next page must have, by serial
+    long long taken = 0, read = 0;  // bytes walked as pages; bytes read
+    bool closed = false;            // the last page closed its stream
+    std::string why;
+};
+
+static void takePage(PageWalk& w, ogg_page& page, long bytes) {
+    int serial = ogg_page_serialno(&page);
+    long pageNo = ogg_page_pageno(&page), expected = ogg_page_bos(&page) ? 0 : -1;
+    if (auto it = w.nextPage.find(serial); it != w.nextPage.end() && !ogg_page_bos(&page)) expected = it->second;
+    if (pageNo != expected) w.why = "damaged: a part of it is missing before byte " + std::to_string(w.taken);
+    w.nextPage[serial] = pageNo + 1;
+    w.taken += bytes, w.closed = ogg_page_eos(&page) != 0;
+}
+
+// Reads on; false at the end of the file, when what is left over says whether it is whole.
+static bool readOn(PageWalk& w, ogg_sync_state& sync, std::FILE* f) {
+    char* buf = ogg_sync_buffer(&sync, 65536);
+    size_t got = std::fread(buf, 1, 65536, f);
+    if (got == 0) {
+        if (std::ferror(f)) w.why = std::strerror(errno);
+        else if (w.read > w.taken || !w.closed) w.why = "damaged: cut short, the sound breaks off at byte " + std::to_string(w.taken);
+        return false;
+    }
+    ogg_sync_wrote(&sync, long(got));
+    w.read += static_cast<long long>(got);
+    return true;
+}
+
 // vorbisfile passes over a damaged or missing page without a word (it plays what it can),
 // and a file cut short simply ends early, so the pages are walked here first: every byte
 // must belong to a page whose checksum holds, each stream's pages must follow one another
@@ -108,40 +139,21 @@ static std::string number(double v, const char* format) {
 static std::string pageDamage(const std::string& file) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return std::strerror(errno);
+    char start[4] = {};
+    bool ogg = std::fread(start, 1, 4, f) == 4 && std::memcmp(start, "OggS", 4) == 0;
+    std::rewind(f);
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     ogg_page page;
-    std::map<int, long> nextPage;  // by stream serial number
-    long long taken = 0, read = 0;
-    bool closed = false, ogg = false;  // the last page closed its stream; the file starts as Ogg does
-    std::string why;
-    while (why.empty()) {
-        long n = ogg_sync_pageseek(&sync, &page);
-        if (n > 0) {
-            int serial = ogg_page_serialno(&page);
-            long number = ogg_page_pageno(&page), expected = ogg_page_bos(&page) ? 0 : -1;
-            if (auto it = nextPage.find(serial); it != nextPage.end() && !ogg_page_bos(&page)) expected = it->second;
-            if (number != expected) why = "damaged: a part of it is missing before byte " + std::to_string(taken);
-            nextPage[serial] = number + 1;
-            taken += n, closed = ogg_page_eos(&page) != 0;
-        } else if (n < 0) {
-            why = "damaged: the data at byte " + std::to_string(taken) + " is corrupt";
-        } else {
-            char* buf = ogg_sync_buffer(&sync, 65536);
-            size_t got = std::fread(buf, 1, 65536, f);
-            if (read == 0) ogg = got >= 4 && std::memcmp(buf, "OggS", 4) == 0;
-            if (got == 0) {
-                if (std::ferror(f)) why = std::strerror(errno);
-                else if (read > taken || !closed) why = "damaged: cut short, the sound breaks off at byte " + std::to_string(taken);
-                break;
-            }
-            ogg_sync_wrote(&sync, long(got));
-            read += static_cast<long long>(got);
-        }
+    PageWalk w;
+    for (long n = 0; w.why.empty() && (n != 0 || readOn(w, sync, f));) {
+        n = ogg_sync_pageseek(&sync, &page);
+        if (n > 0) takePage(w, page, n);
+        if (n < 0) w.why = "damaged: the data at byte " + std::to_string(w.taken) + " is corrupt";
     }
     ogg_sync_clear(&sync);
     std::fclose(f);
-    return ogg || why.empty() ? why : "not an Ogg Vorbis sound";
+    return ogg ? w.why : "not an Ogg Vorbis sound";
 }
 
 // Refuses, from the headers and the stream's length alone, what the game would not play or
@@ -210,33 +222,32 @@ static void takeConverted(SDL_AudioStream* stream, std::vector<int16_t>& out) {
     out.resize(at + size_t(std::max(got, 0)) / 2);
 }
 
+// One decoded piece made stereo and handed to the resampler; what is ready goes to `out`.
+static std::string convert(SDL_AudioStream* stream, float** pcm, int channels, long frames, std::vector<int16_t>& piece,
+                           std::vector<int16_t>& out) {
+    downmix(pcm, channels, frames, piece);
+    if (SDL_AudioStreamPut(stream, piece.data(), int(piece.size() * 2)) != 0) return std::string("cannot be converted: ") + SDL_GetError();
+    takeConverted(stream, out);
+    return "";
+}
+
 // Decodes piece by piece, each piece made stereo and resampled to the mix rate at once, so
 // that no more than the finished sound is ever held. `frames` counts the frames decoded.
 static std::string decode(OggVorbis_File& vf, std::vector<int16_t>& out, long long& frames) {
     const vorbis_info* vi = ov_info(&vf, -1);
-    int channels = vi->channels;
-    long rate = vi->rate;
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, mixChannels, int(rate), AUDIO_S16SYS, mixChannels, SdlSound::mixRate);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, mixChannels, int(vi->rate), AUDIO_S16SYS, mixChannels, SdlSound::mixRate);
     if (!stream) return std::string("cannot be converted to the mix format: ") + SDL_GetError();
-    long long total = ov_pcm_total(&vf, -1);
-    if (total > 0) out.reserve(size_t(double(total) * SdlSound::mixRate / double(rate) + 1024) * mixChannels);
-    std::vector<int16_t> piece;
-    std::string why;
+    double total = double(std::max<ogg_int64_t>(ov_pcm_total(&vf, -1), 0));  // 0 where unknown
+    out.reserve(size_t(total * SdlSound::mixRate / double(vi->rate) + 1024) * mixChannels);
     // After opening a chained file vorbisfile stands at its second part; from the start.
-    if (ov_seekable(&vf) && ov_pcm_seek(&vf, 0) != 0) why = "damaged: its start cannot be found";
-    for (frames = 0; why.empty();) {
+    std::string why = ov_seekable(&vf) && ov_pcm_seek(&vf, 0) != 0 ? "damaged: its start cannot be found" : "";
+    std::vector<int16_t> piece;
+    for (long n = 1; why.empty() && n > 0;) {
         float** pcm = nullptr;
         int link = 0;
-        long n = ov_read_float(&vf, &pcm, 4096, &link);
-        if (n == 0) break;
-        if (n < 0) {
-            why = "damaged: its sound data cannot be decoded after " + number(double(frames) / double(rate), "%.2f") + " seconds";
-        } else {
-            frames += n;
-            downmix(pcm, channels, n, piece);
-            if (SDL_AudioStreamPut(stream, piece.data(), int(piece.size() * 2)) != 0) why = std::string("cannot be converted: ") + SDL_GetError();
-            takeConverted(stream, out);
-        }
+        n = ov_read_float(&vf, &pcm, 4096, &link);
+        if (n < 0) why = "damaged: its sound data cannot be decoded after " + number(double(frames) / double(vi->rate), "%.2f") + " seconds";
+        if (n > 0) frames += n, why = convert(stream, pcm, vi->channels, n, piece, out);
     }
     if (why.empty() && SDL_AudioStreamFlush(stream) == 0) takeConverted(stream, out);
     SDL_FreeAudioStream(stream);

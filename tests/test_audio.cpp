@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "platform/sdl_mix.h"
@@ -25,11 +26,13 @@ constexpr int rate = plat::SdlSound::mixRate;
 const char* const gameSounds[] = {"s1.ogg", "s2.ogg", "s3.ogg", "s4.ogg", "s5.ogg", "t.ogg"};
 
 // The game's sounds, generated once per test process into a folder of its own (named after
-// the test that asks first), removed when the process ends.
+// the test that asks first, and a random number for test runs side by side), removed when
+// the process ends.
 struct Generated {
     std::string dir;
     Generated() {
-        dir = testing::TempDir() + "tervana_audio_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = testing::TempDir() + "tervana_audio_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+              std::to_string(std::random_device{}());
         std::string error;
         EXPECT_TRUE(assets::writeAssets(dir, error)) << error;
     }
@@ -57,10 +60,6 @@ std::string writeTemp(const std::string& name, const std::string& bytes) {
 // A backend that is never opened loads sounds all the same.
 struct Loader {
     plat::SdlBackend sdl;
-    Loader() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
     const plat::SdlSound* load(const std::string& file) { return dynamic_cast<plat::SdlSound*>(sdl.loadSound(file)); }
 };
 
@@ -168,13 +167,13 @@ std::vector<Page> pagesOf(const std::string& bytes) {
     return pages;
 }
 
-// Changes a page in place and sets its checksum again, so that the page stays intact.
-void rewritePage(std::string& bytes, const Page& p, const std::function<void(uint8_t* header, uint8_t* body)>& change) {
+// Changes a page's body in place and sets its checksum again, so that the page stays intact.
+void rewritePage(std::string& bytes, const Page& p, const std::function<void(uint8_t* body)>& change) {
     auto* data = reinterpret_cast<uint8_t*>(bytes.data() + p.at);
     ogg_page og;
     og.header = data, og.header_len = 27 + data[26];
     og.body = data + og.header_len, og.body_len = long(p.length) - og.header_len;
-    change(og.header, og.body);
+    change(og.body);
     ogg_page_checksum_set(&og);
 }
 
@@ -210,7 +209,7 @@ TEST(SoundFile, DamagedFilesAreRefusedWithTheReason) {
         {"one bit flipped", [](std::string& b) { b[b.size() * 3 / 4] ^= 0x01; }, "damaged: "},
         {"headers changed, checksum set again", [](std::string& b) {
              Page setup = pagesOf(b)[1];  // the comment and setup headers
-             rewritePage(b, setup, [&](uint8_t*, uint8_t* body) { for (size_t i = 0; i < 16; ++i) body[setup.length / 2 + i] ^= 0x5a; });
+             rewritePage(b, setup, [&](uint8_t* body) { for (size_t i = 0; i < 16; ++i) body[setup.length / 2 + i] ^= 0x5a; });
          }, "damaged: its Vorbis headers are broken"},
         {"bytes after the end", [](std::string& b) { b += std::string(128, '\0'); }, "damaged: "},
         {"an Ogg file of another kind", [](std::string& b) { b = otherOgg("OpusHead and more"); }, "an Ogg file, but not Vorbis sound"},
@@ -250,7 +249,7 @@ TEST(SoundFile, SoundsLongerThanAMinuteAreRefusedBeforeDecoding) {
 TEST(SoundFile, ShapesTheGameCannotPlayAreRefusedByName) {
     std::string gunshot = bytesOf(generated() + "/s1.ogg");
     std::string fastRate = gunshot;
-    rewritePage(fastRate, pagesOf(fastRate)[0], [](uint8_t*, uint8_t* body) {
+    rewritePage(fastRate, pagesOf(fastRate)[0], [](uint8_t* body) {
         uint32_t hz = 384000;  // the identification header: type, "vorbis", version, channels, rate
         for (int i = 0; i < 4; ++i) body[12 + i] = uint8_t(hz >> (8 * i));
     });
@@ -501,6 +500,24 @@ TEST(Mixer, ANewPlayTakesTheOldestVoiceWhenAllAreBusy) {
 
 // --- through the device -------------------------------------------------------------------------
 
+// Waits (10 s at most) until the disk driver has written `more` bytes beyond `from`, where
+// `from` is the capture's size when the wait was planned; a loaded machine writes slower
+// than real time.
+void waitForCapture(const std::string& file, uintmax_t from, uintmax_t more) {
+    for (int i = 0; i < 1000; ++i) {
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(file, error);
+        if (!error && size >= from + more) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+uintmax_t captured(const std::string& file) {
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
+}
+
 // SDL's disk driver writes what the device plays. One play of the loudest game sound comes
 // out as decoded; then thirty at once come out without a sample at the clamp and with their
 // peak within 1 dB of full scale.
@@ -522,12 +539,16 @@ TEST(SdlMix, OnePlayIsTheSoundAndThirtyAtOnceNeverClip) {
         auto* own = dynamic_cast<plat::SdlSound*>(sdl.loadSound(s->file));
         ASSERT_NE(own, nullptr);
         want = own->samples;
+        // The sound, the limiter's delay and two device buffers, in bytes.
+        const uintmax_t through = (want.size() / 2 + L + 2 * 1024) * 4;
+        uintmax_t before = captured(capture);
         sdl.playSound(own);
-        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        waitForCapture(capture, before, through);
         sdl.pauseAudio(true);  // the thirty start on one sample
+        before = captured(capture);
         for (int n = 0; n < 30; ++n) sdl.playSound(own);
         sdl.pauseAudio(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        waitForCapture(capture, before, through);
         sdl.closeGraphics();
     }
     std::string raw = bytesOf(capture);
