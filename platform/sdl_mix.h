@@ -59,7 +59,7 @@ void limit(Limiter& lim, const int32_t* sum, int16_t* out, size_t frames);
 // The voices now playing and the scratch of the callback.
 struct Mixer {
     // More plays than this at once: the oldest voice makes way for the new one. The game's
-    // own sounds kept at most 36 voices going in a measured fight (about 140 enemies would
+    // own sounds kept at most 43 voices going in the measured fights (about 140 enemies would
     // have to fire on screen at once to reach the cap). The cap bounds the callback's work
     // (about 0.5 ms of its 23 ms at 512 voices) when sounds up to a minute long are fired in
     // quick succession, and keeps the 32-bit sum far from overflowing (512 * 32768 < 2^31).

@@ -19,6 +19,10 @@
 #include "platform/sdl_mix.h"
 #include "tools/assets/assets.h"
 
+// libvorbisenc 1.3.7 leaks one allocation each time it sets up a 5.1 encoder, and the tests
+// encode 5.1 files; LeakSanitizer reads this list when the tests run under it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_encode_setup_init\n"; }
+
 namespace {
 
 constexpr int L = plat::Limiter::lookahead;
