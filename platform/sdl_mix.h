@@ -31,10 +31,10 @@ struct Limiter {
     // 0.5 dB below full scale: room for the overshoot of a resampler between here and the
     // loudspeaker, and a limited peak can never be mistaken for a clipped one.
     static constexpr int32_t ceiling = 30934;
-    // Several times the 67 ms between two shots of the fastest weapon, so that the gain
-    // holds steady through continuous fire instead of swelling between the shots, and still
-    // short enough that the bus is back within 1 dB of full gain a third of a second after
-    // a 6 dB reduction.
+    // Several times the 67 ms between two shots of the fastest weapon at 60 frames a second,
+    // so that the gain holds steady through continuous fire instead of swelling between the
+    // shots, and still short enough that the bus is back within 1 dB of full gain 0.4 s
+    // after a 6 dB reduction.
     static constexpr double releaseSeconds = 0.25;
     static constexpr int32_t unity = 1 << 30;  // gains are fixed point, 30 fraction bits
 
