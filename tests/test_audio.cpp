@@ -4,6 +4,7 @@
 // generated sounds, cut, corrupted and re-encoded as each case needs.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -183,16 +184,31 @@ void rewritePage(std::string& bytes, const Page& p, const std::function<void(uin
 
 // --- files that load, files that do not -----------------------------------------------------
 
+// vorbisfile's own 16-bit output of a file, for comparison.
+std::vector<int16_t> vorbisfileSamples(const std::string& file) {
+    OggVorbis_File vf;
+    std::vector<int16_t> out;
+    if (ov_fopen(file.c_str(), &vf) != 0) return out;
+    char buf[4096];
+    int link = 0;
+    for (long n; (n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &link)) > 0;)
+        for (long i = 0; i + 1 < n; i += 2) out.push_back(int16_t(uint8_t(buf[i]) | uint8_t(buf[i + 1]) << 8));
+    ov_clear(&vf);
+    return out;
+}
+
+// The game's mono sounds come out on both sides, sample for sample as vorbisfile decodes them.
 TEST(SoundFile, TheGameSoundsLoadWhole) {
     Loader loader;
     for (const char* name : gameSounds) {
-        std::vector<float> reference;
-        int sourceRate = 0;
-        ASSERT_TRUE(assets::decodeVorbis(bytesOf(generated() + "/" + name), reference, sourceRate)) << name;
+        std::vector<int16_t> reference = vorbisfileSamples(generated() + "/" + name);
+        ASSERT_FALSE(reference.empty()) << name;
         const plat::SdlSound* s = loader.load(generated() + "/" + name);
         ASSERT_NE(s, nullptr) << name << ": " << loader.sdl.loadError;
-        EXPECT_EQ(s->samples.size(), reference.size() * 2) << name;
-        EXPECT_DOUBLE_EQ(s->seconds, double(reference.size()) / sourceRate) << name;
+        ASSERT_EQ(s->samples.size(), reference.size() * 2) << name;
+        for (size_t i = 0; i < reference.size(); ++i)
+            ASSERT_TRUE(s->samples[2 * i] == reference[i] && s->samples[2 * i + 1] == reference[i]) << name << ", frame " << i;
+        EXPECT_DOUBLE_EQ(s->seconds, double(reference.size()) / rate) << name;
     }
 }
 
