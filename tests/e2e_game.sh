@@ -13,9 +13,13 @@ game=""
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for n in $(seq 90 140); do [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }; done
-Xvfb $display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display itself: test runs of other worktrees on this machine start
+# theirs at the same moment, and a number chosen by looking first can go to two runs, which
+# then play and photograph each other's games.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
+for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -1 "$work/display")
 export DISPLAY=$display SDL_AUDIODRIVER=dummy TERVANA_NO_MESSAGEBOX=1
 for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
@@ -43,7 +47,9 @@ finish() {  # waits up to ${1:-10} s for the game to end; sets code to its exit 
 
 # --- 1. a whole game ------------------------------------------------------------------
 runfolder
-TERVANA_SEED=20261217 start
+# An island where no enemy is in range of the start: the first frames show full life even
+# when the screenshots come slowly (with some seeds an enemy hits the player within a second).
+TERVANA_SEED=4 start
 [ -n "$wid" ] || fail "no window appeared"
 xdotool windowfocus --sync "$wid" 2>/dev/null
 for i in $(seq 100); do  # until the first game frame shows the life bar
@@ -100,7 +106,7 @@ done
 # are waited for, not guessed.
 runfolder
 start
-for i in $(seq 150); do
+for i in $(seq 100); do
     shot closing
     [ "$(pixel closing 100 10)" = "255,0,128" ] && break
     kill -0 $game 2>/dev/null || break

@@ -99,9 +99,11 @@ inline Box boxOf(uint8_t bits) {
 // The sum of getpos over the window of radius r, positions outside the grid counting 0
 // (so the loops stop at the grid's edge).
 inline int windowSum(int x, int y, int r) {
+    auto low = [r](int c) { return int(std::max<long long>(0LL + c - r, 0)); };
+    auto high = [r](int c) { return int(std::min<long long>(0LL + c + r, MapSize - 1)); };
     int s = 0;
-    for (int i = std::max(x - r, 0); i <= std::min(x + r, MapSize - 1); ++i)
-        for (int j = std::max(y - r, 0); j <= std::min(y + r, MapSize - 1); ++j) s += TMap::getpos(i, j);
+    for (int i = low(x); i <= high(x); ++i)
+        for (int j = low(y); j <= high(y); ++j) s += TMap::getpos(i, j);
     return s;
 }
 
@@ -113,7 +115,7 @@ inline void smoothmap(int r, int passes) {
         // g from it is 0 and sees only wall, so it would be written 0 again.
         Box b = boxOf(0xFF);
         if (b.empty()) continue;
-        int g = std::max(r, 0);
+        int g = std::clamp(r, 0, MapSize);  // a wider window sees no more of the grid
         for (int x = std::max(1, b.x0 - g); x <= std::min(2046, b.x1 + g); ++x)
             for (int y = std::max(1, b.y0 - g); y <= std::min(2046, b.y1 + g); ++y) {
                 cellAt(x, y) = windowSum(x, y, r) > 0 ? 1 : 0;

@@ -313,6 +313,7 @@ TEST_F(WorldPasses, EveryPassAtEveryBorderEqualsThePlainOne) {
         {"right column", 2046, 2046, 1, 2046},          {"bottom band", 300, 900, 2040, 2046},
         {"top band", 300, 900, 1, 6},                   {"short column at the bottom", 50, 50, 2039, 2046},
         {"cell on the ring", 0, 0, 900, 900},           {"the ring's bottom row", 0, 2047, 2047, 2047},
+        {"band over the ring at the bottom", 300, 900, 2045, 2047},
     };
     struct Pass {
         std::string name;
