@@ -40,8 +40,8 @@ start() {
     game=$!
     [ "${1:-}" = nowindow ] || wid=$(timeout 20 xdotool search --sync --name '^Tervana$' | head -1)
 }
-finish() {  # waits up to ${1:-10} s for the game to end; sets code to its exit code
-    for i in $(seq $((${1:-10} * 10))); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+finish() {  # waits up to 60 s for the game to end (seconds on a busy machine); sets code to its exit code
+    for i in $(seq 600); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
     if kill -0 $game 2>/dev/null; then kill $game; code=timeout; else wait $game; code=$?; fi
 }
 
@@ -100,21 +100,22 @@ for f in mapall.map mapcol.map maptyp.map maphight.map; do
 done
 
 # --- 2. the close button -----------------------------------------------------------------
-# The request goes to the window that shows the first game frame: the window found first
-# can be one that SDL replaces a moment later, when it sets up OpenGL, and a request sent
-# there is lost. On a busy machine the game also takes seconds to start and to end, so both
-# are waited for, not guessed.
+# The request goes to the window that shows the first game frame (its full W1 bar: unlike
+# the life bar, no enemy can shorten it): the window found first can be one that SDL
+# replaces a moment later, when it sets up OpenGL, and a request sent there is lost. On a
+# busy machine the game also takes seconds to start and to end, so both are waited for,
+# not guessed.
 runfolder
 start
 for i in $(seq 100); do
     shot closing
-    [ "$(pixel closing 100 10)" = "255,0,128" ] && break
+    [ "$(pixel closing 100 30)" = "255,0,128" ] && break
     kill -0 $game 2>/dev/null || break
     sleep 0.2
 done
 wid=$(xdotool search --name '^Tervana$' | tail -1)
 /usr/bin/python3 "$src/tests/xclose.py" "$wid" || fail "could not send the close request"
-finish 60
+finish
 [ "$code" = 0 ] || fail "the close button ended with '$code', not 0"
 
 # --- 3. a missing image --------------------------------------------------------------------
