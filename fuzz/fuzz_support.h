@@ -46,13 +46,16 @@ inline plat::Recorder& backend() {
     return rec;
 }
 
-// A folder of this process's own for the files a target reads back, removed at the end
-// (held past the static destructors, which run before the removal).
+// A folder of this process's own (made new, never shared with a target running beside it)
+// for the files a target reads back, removed at exit. The path is never destroyed, so the
+// removal can still read it after the static destructors.
 inline const std::filesystem::path& scratch() {
     static const std::filesystem::path* dir = [] {
-        auto* d = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                            ("tervana-fuzz-" + std::to_string(plat::systemSeed())));
-        std::filesystem::create_directories(*d);
+        auto* d = new std::filesystem::path;
+        for (uint32_t n = plat::systemSeed();; ++n) {
+            *d = std::filesystem::temp_directory_path() / ("tervana-fuzz-" + std::to_string(n));
+            if (std::filesystem::create_directory(*d)) break;
+        }
         std::atexit([] { std::filesystem::remove_all(scratch()); });
         return d;
     }();
