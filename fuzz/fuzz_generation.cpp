@@ -18,9 +18,10 @@ struct Parameters {
 };
 
 Parameters readPlainly(std::string_view text) {
-    plain::Lines lines = plain::splitLines(text, plat::LineReader::keptChars, plat::LineReader::longestLine);
+    plain::Lines lines{text, plat::LineReader::keptChars, plat::LineReader::longestLine};
     Parameters p;
-    for (size_t i = 0; i < 7 && i < lines.lines.size(); ++i) p.v[i] = plain::textToInt(lines.lines[i]);
+    std::string line;
+    for (int32_t& v : p.v) lines.next(line), v = plain::textToInt(line);
     return p;
 }
 

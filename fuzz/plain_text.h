@@ -2,11 +2,9 @@
 // platform/common.cpp's textToInt and LineReader to.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace plain {
 
@@ -36,29 +34,28 @@ inline int32_t textToInt(std::string_view s) {
 // The lines of a source as LineReader gives them: a UTF-8 byte order mark at the very start
 // is skipped; a line ends at a line feed, a zero byte or the end of the source; carriage
 // returns are dropped; the first `kept` characters of a line are kept. A line whose bytes
-// before its end number `longest` or more is an error, and no line is read after it.
+// before its end number `longest` or more is an error, and no line is read after it; a
+// line beyond the end reads as empty.
 struct Lines {
-    std::vector<std::string> lines;  // every line up to the end of the source
-    bool error = false;              // the line after the last one in `lines` was too long
-};
+    std::string_view rest;
+    size_t kept, longest;
+    bool started = false, failed = false;
 
-inline Lines splitLines(std::string_view s, size_t kept, size_t longest) {
-    Lines out;
-    if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
-    while (!s.empty()) {
-        size_t end = s.find_first_of(std::string_view("\n\0", 2));
-        std::string_view raw = s.substr(0, end);
-        if (raw.size() >= longest) {
-            out.error = true;
-            break;
-        }
-        std::string line;
+    enum Result { Line, End, TooLong };
+    Result next(std::string& line) {
+        line.clear();
+        if (!started && rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+        started = true;
+        if (failed) return TooLong;
+        if (rest.empty()) return End;
+        size_t end = rest.find_first_of(std::string_view("\n\0", 2));
+        std::string_view raw = rest.substr(0, end);
+        if (raw.size() >= longest) return failed = true, TooLong;
         for (char c : raw)
-            if (c != '\r') line += c;
-        out.lines.push_back(line.substr(0, kept));
-        s.remove_prefix(end == std::string_view::npos ? s.size() : end + 1);
+            if (c != '\r' && line.size() < kept) line += c;
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        return Line;
     }
-    return out;
-}
+};
 
 }  // namespace plain
