@@ -1,11 +1,15 @@
-// Sound for the SDL backend: OGG files decoded whole at load into the mixer's format,
-// and a mixer of any number of overlapping plays in SDL's audio callback.
+// Sound for the SDL backend: the audio device, whose callback runs the mixer of
+// sdl_mix.cpp, and OGG files checked and decoded whole at load into the mixer's format.
 #include <fcntl.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
 
 #include "sdl_state.h"
 
@@ -13,28 +17,12 @@ namespace plat {
 
 static constexpr int mixChannels = 2;
 
-// Runs on SDL's audio thread with the device locked: sums every voice in 32 bits, then
-// clamps to 16 bits so that loud overlaps saturate instead of wrapping around.
+// --- the device -------------------------------------------------------------------------
+
+// Runs on SDL's audio thread with the device locked.
 static void mixCallback(void* user, Uint8* stream, int bytes) {
     auto& audio = *static_cast<SdlAudio*>(user);
-    size_t n = size_t(bytes) / sizeof(int16_t);
-    if (audio.mix.size() < n) audio.mix.resize(n);
-    std::fill(audio.mix.begin(), audio.mix.begin() + long(n), 0);
-    for (size_t v = 0; v < audio.voices.size();) {
-        Voice& voice = audio.voices[v];
-        const std::vector<int16_t>& s = voice.sound->samples;
-        size_t take = std::min(n, s.size() - voice.pos);
-        for (size_t i = 0; i < take; ++i) audio.mix[i] += s[voice.pos + i];
-        voice.pos += take;
-        if (voice.pos >= s.size()) {  // finished: order of voices does not matter to a sum
-            voice = audio.voices.back();
-            audio.voices.pop_back();
-        } else {
-            ++v;
-        }
-    }
-    auto* out = reinterpret_cast<int16_t*>(stream);
-    for (size_t i = 0; i < n; ++i) out[i] = int16_t(std::clamp(audio.mix[i], -32768, 32767));
+    mixVoices(audio.mixer, reinterpret_cast<int16_t*>(stream), size_t(bytes) / (sizeof(int16_t) * mixChannels));
 }
 
 // libasound reports a machine without a sound card on stderr, and the game writes nothing
@@ -64,11 +52,13 @@ static void openDevice(SdlAudio& audio) {
     want.samples = 1024;
     want.callback = mixCallback;
     want.userdata = &audio;
+    audio.mixer = Mixer{};
     // No allowed changes: SDL converts to whatever the hardware wants, so sounds can be
     // converted once at load to this one fixed format.
     audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio.device == 0) return;
-    audio.mix.assign(size_t(have.samples) * mixChannels, 0);
+    audio.mixer.sum.assign(size_t(have.samples) * mixChannels, 0);
+    audio.mixer.voices.reserve(Mixer::maxVoices);
     SDL_PauseAudioDevice(audio.device, 0);
 }
 
@@ -82,65 +72,220 @@ bool openAudio(SdlAudio& audio) {
 void closeAudio(SdlAudio& audio) {
     if (audio.device) SDL_CloseAudioDevice(audio.device);  // waits for the callback to end
     audio.device = 0;
-    audio.voices.clear();
+    audio.mixer.voices.clear();
 }
 
 void startVoice(SdlAudio& audio, const SdlSound* s) {
     if (!audio.device || !s || s->samples.empty()) return;
     SDL_LockAudioDevice(audio.device);
-    audio.voices.push_back(Voice{s, 0});
+    addVoice(audio.mixer, s);
     SDL_UnlockAudioDevice(audio.device);
 }
 
-// Reads the whole stream as 16-bit little-endian samples of its own layout.
-static bool readVorbis(OggVorbis_File& vf, std::vector<int16_t>& pcm) {
-    char buf[16384];
-    int section = 0;
-    for (;;) {
-        long got = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section);
-        if (got == OV_HOLE) continue;  // a gap in the data: skip it, as players do
-        if (got < 0) return false;
-        if (got == 0) return true;
-        size_t at = pcm.size();
-        pcm.resize(at + size_t(got) / 2);
-        SDL_memcpy(pcm.data() + at, buf, size_t(got / 2) * 2);
-    }
+// --- checking a file ----------------------------------------------------------------------
+
+// What a sound file may hold. Longer sounds are refused before anything is decoded: a
+// minute is far beyond any sound of the game, and its 10 MB in the mix format is as much as
+// one sound should take. Higher rates add nothing to a mix at 44100 Hz, and a header that
+// claims millions of frames a second would make even a minute take minutes to decode.
+// Ogg Vorbis places at most 8 channels on speakers.
+static constexpr double longestSeconds = 60;
+static constexpr long highestRate = 192000;
+static constexpr int mostChannels = 8;
+
+static std::string number(double v, const char* format) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
 }
 
-// Converts interleaved 16-bit samples of any channel count and rate to the mixer's format
-// in one pass over the whole sound (an audio stream would hold back its resampler's tail).
-static bool convert(const std::vector<int16_t>& in, int channels, int rate, std::vector<int16_t>& out) {
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16LSB, Uint8(channels), rate, AUDIO_S16SYS, mixChannels, SdlSound::mixRate) < 0) return false;
-    cvt.len = int(in.size() * 2);
-    std::vector<Uint8> work(size_t(cvt.len) * size_t(cvt.len_mult));
-    SDL_memcpy(work.data(), in.data(), size_t(cvt.len));
-    cvt.buf = work.data();
-    if (SDL_ConvertAudio(&cvt) != 0) return false;
-    out.resize(size_t(cvt.len_cvt) / 2);
-    SDL_memcpy(out.data(), work.data(), out.size() * 2);
+// What a walk over the pages of a file has found so far.
+struct PageWalk {
+    std::map<int, long> nextPage;  // the number each stream's next page must have, by serial
+    long long taken = 0, read = 0;  // bytes walked as pages; bytes read
+    bool closed = false;            // the last page closed its stream
+    std::string why;
+};
+
+static void takePage(PageWalk& w, ogg_page& page, long bytes) {
+    int serial = ogg_page_serialno(&page);
+    long pageNo = ogg_page_pageno(&page), expected = ogg_page_bos(&page) ? 0 : -1;
+    if (auto it = w.nextPage.find(serial); it != w.nextPage.end() && !ogg_page_bos(&page)) expected = it->second;
+    if (pageNo != expected) w.why = "damaged: a part of it is missing before byte " + std::to_string(w.taken);
+    w.nextPage[serial] = pageNo + 1;
+    w.taken += bytes, w.closed = ogg_page_eos(&page) != 0;
+}
+
+// Reads on; false at the end of the file, when what is left over says whether it is whole.
+static bool readOn(PageWalk& w, ogg_sync_state& sync, std::FILE* f) {
+    char* buf = ogg_sync_buffer(&sync, 65536);
+    size_t got = std::fread(buf, 1, 65536, f);
+    if (got == 0) {
+        if (std::ferror(f)) w.why = std::strerror(errno);
+        else if (w.read > w.taken || !w.closed) w.why = "damaged: cut short, the sound breaks off at byte " + std::to_string(w.taken);
+        return false;
+    }
+    ogg_sync_wrote(&sync, long(got));
+    w.read += static_cast<long long>(got);
     return true;
 }
 
+// vorbisfile passes over a damaged or missing page without a word (it plays what it can),
+// and a file cut short simply ends early, so the pages are walked here first: every byte
+// must belong to a page whose checksum holds, each stream's pages must follow one another
+// by number, and the last page must close the stream. A changed byte breaks its page's
+// checksum; a cut leaves a page unfinished or the closing page missing. Returns what is
+// wrong, or "".
+static std::string pageDamage(const std::string& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return std::strerror(errno);
+    char start[4] = {};
+    bool ogg = std::fread(start, 1, 4, f) == 4 && std::memcmp(start, "OggS", 4) == 0;
+    std::rewind(f);
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_page page;
+    PageWalk w;
+    for (long n = 0; w.why.empty() && (n != 0 || readOn(w, sync, f));) {
+        n = ogg_sync_pageseek(&sync, &page);
+        if (n > 0) takePage(w, page, n);
+        if (n < 0) w.why = "damaged: the data at byte " + std::to_string(w.taken) + " is corrupt";
+    }
+    ogg_sync_clear(&sync);
+    std::fclose(f);
+    return ogg ? w.why : "not an Ogg Vorbis sound";
+}
+
+// Refuses, from the headers and the stream's length alone, what the game would not play or
+// should not decode. "" when the sound may be decoded.
+static std::string shapeProblem(OggVorbis_File& vf) {
+    const vorbis_info* first = ov_info(&vf, 0);
+    for (long link = 1; link < ov_streams(&vf); ++link) {
+        const vorbis_info* vi = ov_info(&vf, int(link));
+        if (vi->channels != first->channels || vi->rate != first->rate)
+            return "its chained parts differ in channels or sample rate, which the game cannot play as one sound";
+    }
+    if (first->channels > mostChannels)
+        return "it has " + std::to_string(first->channels) + " channels; Ogg Vorbis gives speaker places to at most " +
+               std::to_string(mostChannels) + ", so the game cannot tell how to play them";
+    if (first->rate > highestRate)
+        return "its sample rate of " + std::to_string(first->rate) + " Hz is above the " + std::to_string(highestRate) +
+               " Hz the game takes";
+    double seconds = ov_time_total(&vf, -1);  // from the last page; vorbisfile checks it against the packets
+    if (seconds > longestSeconds)
+        return "it plays for " + number(seconds, "%.1f") + " seconds, longer than the " + number(longestSeconds, "%.0f") +
+               " seconds a sound may last";
+    return "";
+}
+
+// Where each channel of a Vorbis layout goes in stereo, as (left, right) weights, for 1 to 8
+// channels in the Vorbis order: 3 L C R; 4 FL FR RL RR; 5 FL C FR RL RR; 6 as 5 and LFE;
+// 7 FL C FR SL SR RC LFE; 8 FL C FR SL SR RL RR LFE. Centre and surround channels join at
+// -3 dB and the rear centre at -6 dB on each side; the LFE is left out, as in the usual
+// (ITU-R BS.775) downmix. SDL's own conversion assumes another channel order and would put
+// the centre on the right. Each layout is then scaled so that all its channels at full scale
+// together stay within full scale; mono and stereo pass unchanged.
+static constexpr float half = 0.70710678f, quarter = 0.5f;
+static const float stereoWeights[mostChannels][mostChannels][2] = {
+    {{1, 1}},
+    {{1, 0}, {0, 1}},
+    {{1, 0}, {half, half}, {0, 1}},
+    {{1, 0}, {0, 1}, {half, 0}, {0, half}},
+    {{1, 0}, {half, half}, {0, 1}, {half, 0}, {0, half}},
+    {{1, 0}, {half, half}, {0, 1}, {half, 0}, {0, half}, {0, 0}},
+    {{1, 0}, {half, half}, {0, 1}, {half, 0}, {0, half}, {quarter, quarter}, {0, 0}},
+    {{1, 0}, {half, half}, {0, 1}, {half, 0}, {0, half}, {half, 0}, {0, half}, {0, 0}},
+};
+
+// The float samples as vorbisfile's own 16-bit output rounds them.
+static int16_t toInt16(float v) { return int16_t(std::clamp(std::lrint(v * 32768.0f), -32768L, 32767L)); }
+
+static void downmix(float** pcm, int channels, long frames, std::vector<int16_t>& stereo) {
+    const float(*w)[2] = stereoWeights[channels - 1];
+    float leftSum = 0, rightSum = 0;
+    for (int c = 0; c < channels; ++c) leftSum += w[c][0], rightSum += w[c][1];
+    float scale = 1 / std::max({leftSum, rightSum, 1.0f});
+    stereo.resize(size_t(frames) * 2);
+    for (long i = 0; i < frames; ++i) {
+        float left = 0, right = 0;
+        for (int c = 0; c < channels; ++c) left += w[c][0] * pcm[c][i], right += w[c][1] * pcm[c][i];
+        stereo[size_t(i) * 2] = toInt16(left * scale), stereo[size_t(i) * 2 + 1] = toInt16(right * scale);
+    }
+}
+
+static void takeConverted(SDL_AudioStream* stream, std::vector<int16_t>& out) {
+    int bytes = SDL_AudioStreamAvailable(stream);
+    if (bytes <= 0) return;
+    size_t at = out.size();
+    out.resize(at + size_t(bytes) / 2);
+    int got = SDL_AudioStreamGet(stream, out.data() + at, bytes);
+    out.resize(at + size_t(std::max(got, 0)) / 2);
+}
+
+// One decoded piece made stereo and handed to the resampler; what is ready goes to `out`.
+static std::string convert(SDL_AudioStream* stream, float** pcm, int channels, long frames, std::vector<int16_t>& piece,
+                           std::vector<int16_t>& out) {
+    downmix(pcm, channels, frames, piece);
+    if (SDL_AudioStreamPut(stream, piece.data(), int(piece.size() * 2)) != 0) return std::string("cannot be converted: ") + SDL_GetError();
+    takeConverted(stream, out);
+    return "";
+}
+
+// Decodes piece by piece, each piece made stereo and resampled to the mix rate at once, so
+// that no more than the finished sound is ever held. `frames` counts the frames decoded.
+static std::string decode(OggVorbis_File& vf, std::vector<int16_t>& out, long long& frames) {
+    const vorbis_info* vi = ov_info(&vf, -1);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, mixChannels, int(vi->rate), AUDIO_S16SYS, mixChannels, SdlSound::mixRate);
+    if (!stream) return std::string("cannot be converted to the mix format: ") + SDL_GetError();
+    double total = double(std::max<ogg_int64_t>(ov_pcm_total(&vf, -1), 0));  // 0 where unknown
+    out.reserve(size_t(total * SdlSound::mixRate / double(vi->rate) + 1024) * mixChannels);
+    // After opening a chained file vorbisfile stands at its second part; from the start.
+    std::string why = ov_seekable(&vf) && ov_pcm_seek(&vf, 0) != 0 ? "damaged: its start cannot be found" : "";
+    std::vector<int16_t> piece;
+    for (long n = 1; why.empty() && n > 0;) {
+        float** pcm = nullptr;
+        int link = 0;
+        n = ov_read_float(&vf, &pcm, 4096, &link);
+        if (n < 0) why = "damaged: its sound data cannot be decoded after " + number(double(frames) / double(vi->rate), "%.2f") + " seconds";
+        if (n > 0) frames += n, why = convert(stream, pcm, vi->channels, n, piece, out);
+    }
+    if (why.empty() && SDL_AudioStreamFlush(stream) == 0) takeConverted(stream, out);
+    SDL_FreeAudioStream(stream);
+    return why;
+}
+
+// Why vorbisfile could not open a file whose pages are whole.
+static std::string openProblem(int code) {
+    switch (code) {
+        case OV_ENOTVORBIS: return "an Ogg file, but not Vorbis sound";
+        case OV_EVERSION: return "made by a Vorbis version the game cannot decode";
+        case OV_EBADHEADER: return "damaged: its Vorbis headers are broken";
+        default: return "not a readable Ogg Vorbis sound";
+    }
+}
+
+// A sound either loads whole or is refused with a reason: the shape from the headers first
+// (so a sound far too long is refused before anything is decoded), then every page, then
+// every sample.
 SdlSound* decodeOgg(const std::string& file, std::string& error) {
     OggVorbis_File vf;
-    error = "not a readable Ogg Vorbis sound";
-    if (ov_fopen(file.c_str(), &vf) != 0) return nullptr;
-    vorbis_info* info = ov_info(&vf, -1);
-    std::vector<int16_t> pcm;
-    bool ok = info && info->channels > 0 && readVorbis(vf, pcm);
-    int channels = ok ? info->channels : 0;
-    long rate = ok ? info->rate : 0;
-    ov_clear(&vf);
-    if (!ok || rate <= 0) return nullptr;
-    auto* s = new SdlSound;
-    s->file = file;
-    s->seconds = double(pcm.size() / size_t(channels)) / double(rate);
-    if (!pcm.empty() && !convert(pcm, channels, int(rate), s->samples)) {
-        delete s;
+    int opened = ov_fopen(file.c_str(), &vf);
+    if (opened != 0) {
+        error = pageDamage(file);
+        if (error.empty()) error = openProblem(opened);
         return nullptr;
     }
-    return s;
+    auto s = std::make_unique<SdlSound>();
+    long long frames = 0;
+    long rate = ov_info(&vf, -1)->rate;
+    error = shapeProblem(vf);
+    if (error.empty()) error = pageDamage(file);
+    if (error.empty()) error = decode(vf, s->samples, frames);
+    ov_clear(&vf);
+    if (!error.empty()) return nullptr;
+    s->file = file;
+    s->seconds = double(frames) / double(rate);
+    return s.release();
 }
 
 }  // namespace plat

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sdl_backend.h"
+#include "sdl_mix.h"
 
 namespace plat {
 
@@ -28,18 +29,11 @@ struct AtlasPage {
     int x = 0, y = 0, shelfH = 0;  // the next free spot and the height of its shelf
 };
 
-// One play of a sound: where the mixer stands in its samples.
-struct Voice {
-    const SdlSound* sound = nullptr;
-    size_t pos = 0;
-};
-
-// The audio device and what it plays. `voices` is shared with SDL's audio thread and
+// The audio device and what it plays. `mixer` is shared with SDL's audio thread and
 // touched only while the device is locked.
 struct SdlAudio {
     SDL_AudioDeviceID device = 0;  // 0: no device, plays are silent
-    std::vector<Voice> voices;
-    std::vector<int32_t> mix;  // the callback's 32-bit accumulator
+    Mixer mixer;
     std::vector<std::unique_ptr<SdlSound>> sounds;
 };
 

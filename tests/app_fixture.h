@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/app.h"
+#include "drawn.h"
 #include "platform/recorder.h"
 #include "world/world.h"
 
@@ -41,4 +43,5 @@ struct AppFixture : ::testing::Test {
             for (int y = 1; y < MapSize - 1; ++y) cellAt(x, y) = 1;
     }
     std::vector<plat::Call> texts() const { return rec.calls(plat::Call::Text); }
+    std::vector<Drawn> drawn() const { return drawnWithState(rec); }
 };

@@ -13,9 +13,13 @@ game=""
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for n in $(seq 90 140); do [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }; done
-Xvfb $display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display itself: test runs of other worktrees on this machine start
+# theirs at the same moment, and a number chosen by looking first can go to two runs, which
+# then play and photograph each other's games.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
+for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -1 "$work/display")
 export DISPLAY=$display SDL_AUDIODRIVER=dummy TERVANA_NO_MESSAGEBOX=1
 for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
@@ -36,14 +40,16 @@ start() {
     game=$!
     [ "${1:-}" = nowindow ] || wid=$(timeout 20 xdotool search --sync --name '^Tervana$' | head -1)
 }
-finish() {  # waits up to 10 s for the game to end; sets code to its exit code
-    for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+finish() {  # waits up to 60 s for the game to end (seconds on a busy machine); sets code to its exit code
+    for i in $(seq 600); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
     if kill -0 $game 2>/dev/null; then kill $game; code=timeout; else wait $game; code=$?; fi
 }
 
 # --- 1. a whole game ------------------------------------------------------------------
 runfolder
-TERVANA_SEED=20261217 start
+# An island where no enemy is in range of the start: the first frames show full life even
+# when the screenshots come slowly (with some seeds an enemy hits the player within a second).
+TERVANA_SEED=4 start
 [ -n "$wid" ] || fail "no window appeared"
 xdotool windowfocus --sync "$wid" 2>/dev/null
 for i in $(seq 100); do  # until the first game frame shows the life bar
@@ -94,9 +100,20 @@ for f in mapall.map mapcol.map maptyp.map maphight.map; do
 done
 
 # --- 2. the close button -----------------------------------------------------------------
+# The request goes to the window that shows the first game frame (its full W1 bar: unlike
+# the life bar, no enemy can shorten it): the window found first can be one that SDL
+# replaces a moment later, when it sets up OpenGL, and a request sent there is lost. On a
+# busy machine the game also takes seconds to start and to end, so both are waited for,
+# not guessed.
 runfolder
 start
-sleep 2
+for i in $(seq 100); do
+    shot closing
+    [ "$(pixel closing 100 30)" = "255,0,128" ] && break
+    kill -0 $game 2>/dev/null || break
+    sleep 0.2
+done
+wid=$(xdotool search --name '^Tervana$' | tail -1)
 /usr/bin/python3 "$src/tests/xclose.py" "$wid" || fail "could not send the close request"
 finish
 [ "$code" = 0 ] || fail "the close button ended with '$code', not 0"

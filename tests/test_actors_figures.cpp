@@ -199,6 +199,30 @@ TEST_F(Figures_, HalfwayTurnsCrossTheSeamTheLongWay) {
     }
 }
 
+// The halfway rule truncates toward zero: a sum of -101 turns to -50, not -51.
+TEST_F(Figures_, HalfwayTurnsTruncateTowardZero) {
+    ground(10, 10, 50, 50);
+    struct Case {
+        int side, px, py, expected;  // the enemy stands at (2000, 2000)
+    } cases[] = {
+        {-101, 2000, 1500, -50},  // aim 0: (-101 + 0) / 2 = -50.5
+        {-301, 2500, 2000, -105},  // aim 90: -105.5
+        {-150, 2300, 1700, -52},   // aim 45: -52.5
+        {-7, 1500, 2000, 131},     // aim 270: 131.5
+    };
+    for (int art : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("kind " + std::to_string(art) + " from " + std::to_string(c.side));
+            resetActors();
+            FigurRef enemy = makeEnemy(2000, 2000, art);
+            enemy->Side = c.side;
+            makePlayer(c.px, c.py);
+            Tfigur::all();
+            EXPECT_EQ(enemy->Side, c.expected);
+        }
+    }
+}
+
 TEST_F(Figures_, EachKindTurnsAndStepsItsOwnWay) {
     ground(10, 10, 50, 50);
     struct Case {
@@ -307,6 +331,39 @@ TEST_F(Figures_, EnemiesFireOnlyWithinThirtyTwoPixelsOfTheScreen) {
         if (!c.fires) continue;
         EXPECT_EQ(Shots.items[0]->f, enemy);
         EXPECT_EQ(Shots.items[0]->r, 180);  // kind 0 faces up: -Side + 180
+    }
+}
+
+// The on-screen test for firing looks at where this frame's step took the enemy, and the shot
+// leaves from there. With the player at (2000, 2000) firing needs x above 1568, y above 1668.
+TEST_F(Figures_, AnEnemyFiresFromWhereItsStepTookIt) {
+    ground(10, 10, 50, 50);
+    struct Case {
+        const char* name;
+        int art;
+        int32_t clock;
+        float x, y;
+        bool fires;
+        float muzzleX, muzzleY;
+    } cases[] = {
+        {"kind 3 backs out of reach", 3, plat::clockStart, 1569, 2000, false, 0, 0},
+        {"kind 3 backs to the edge", 3, plat::clockStart, 1570, 2000, true, 1569, 2000},
+        {"kind 5 steps back and right, out of reach", 5, 1000000, 1570, 2000, false, 0, 0},
+        {"kind 5 steps back and right, to the edge", 5, 1000000, 1571, 2000, true, 1569, 2002},
+        {"kind 5 steps forward and right, into reach", 5, 1001000, 2000, 1668, true, 1997, 1669},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetActors();
+        rec.clock = c.clock;
+        FigurRef enemy = makeEnemy(0, 0, c.art);
+        enemy->X = c.x, enemy->Y = c.y;
+        makePlayer(2000, 2000);
+        Tfigur::all();
+        ASSERT_EQ(Shots.size(), c.fires ? 1u : 0u);
+        if (c.fires) {
+            EXPECT_EQ(std::make_pair(Shots.items[0]->x, Shots.items[0]->y), std::make_pair(c.muzzleX, c.muzzleY));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "drawn.h"
 #include "test_actors.h"
 
 using plat::Call;
@@ -81,6 +82,27 @@ TEST_F(Shots_, KindFourFiresOneRequestInSixteenWithAFireImageThenARotation) {
     EXPECT_EQ(owner->Time, 0);  // the chance gate leaves Time alone
     EXPECT_EQ(owner->weapons[4], 100000 - int(fired.size()));
     EXPECT_EQ(Shots.items[0]->hp, 12);
+}
+
+// Each launch of kinds 0 to 3 draws exactly one number, in its place after the gate: kind 0 its
+// whole-degree spread (r keeps the aim), kinds 1 to 3 the rotation they are drawn at.
+TEST_F(Shots_, KindsZeroToThreeDrawTheirOneNumberAtLaunch) {
+    for (int kind = 0; kind < 4; ++kind) {
+        FigurRef owner = makeEnemy(100, 100, 0, kind);
+        for (uint32_t seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", seed " + std::to_string(seed));
+            owner->Time = 0;
+            plat::seed(seed);
+            auto shot = tshot::neu(100, 100, 30, kind, owner);
+            ASSERT_TRUE(shot);
+            int after = nextDraw();
+            plat::seed(seed);
+            int drawn = kind == 0 ? plat::rnd(-5, 5) : plat::rnd(1, 360);
+            EXPECT_EQ(nextDraw(), after);
+            EXPECT_EQ(shot->s, kind == 0 ? float(210 + drawn) : 210.0f);
+            EXPECT_EQ(shot->r, kind == 0 ? 210 : drawn);
+        }
+    }
 }
 
 TEST_F(Shots_, AmmunitionCountsDownToMinusOneAndTimeIsRenewedEvenWhenItStops) {
@@ -203,6 +225,35 @@ TEST_F(Shots_, KindThreeFragmentsJoinTheWalkAndAreReachedInIt) {
     EXPECT_EQ(plays("s4.ogg"), 1);
     tshot::all();  // within 50 ms of the last fragment: none this time
     EXPECT_EQ(Shots.size(), 2u);
+}
+
+// A kind 3 fragment asks for a random direction 1 to 360 and then, as a kind 0 launch, for its
+// spread; a kind 4 shot turns by a random real in [-2, 2) at the start of every step.
+TEST_F(Shots_, FragmentsAndFlamesTakeTheirDirectionsFromTheDice) {
+    FigurRef owner = makeEnemy(0, 0, 0, 3);
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("fragment, seed " + std::to_string(seed));
+        Shots.clear();
+        auto bomb = launch(owner, 3, 5000, 5000, 0);
+        owner->Time = rec.clock - 51;
+        plat::seed(seed);
+        bomb->update();
+        ASSERT_EQ(Shots.size(), 2u);
+        plat::seed(seed);
+        int direction = plat::rnd(1, 360);
+        int spread = plat::rnd(-5, 5);
+        EXPECT_EQ(Shots.items[1]->r, direction + 180);
+        EXPECT_EQ(Shots.items[1]->s, float(direction + 180 + spread));
+    }
+    auto flame = launch(owner, 4, 5000, 5000, 30);
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("flame, step " + std::to_string(seed));
+        float before = flame->s;
+        plat::seed(seed);
+        flame->update();
+        plat::seed(seed);
+        EXPECT_EQ(flame->s, float(before + plat::rndReal(-2, 2)));
+    }
 }
 
 // --- hits -----------------------------------------------------------------------------------------
@@ -346,4 +397,20 @@ TEST_F(Shots_, AShotIsDrawnAtItsScreenPlaceRotatedByMinusR) {
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(std::make_pair(drawn[0].a, drawn[0].b), std::make_pair(500.0, 100.0));
     EXPECT_EQ(rec.rotation, -77);
+}
+
+// The shot pass sets the blend, alpha and colour it draws in, whatever was left before it.
+TEST_F(Shots_, ThePassDrawsInAlphaBlendingOpaqueAndWhite) {
+    FigurRef owner = makeEnemy(0, 0, 0, 1);
+    auto shot = launch(owner, 1, 5000, 5000, 0);
+    rec.clearLog();
+    plat::setBlend(plat::BlendLight);
+    plat::setAlpha(0.3);
+    plat::setColor(255, 0, 0);
+    tshot::all();
+    std::vector<Drawn> drawn = drawnWithState(rec);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_TRUE(drawn[0].standing());
+    EXPECT_TRUE(drawn[0].white());
+    EXPECT_EQ(drawn[0].rotation, -shot->r);
 }

@@ -1,6 +1,9 @@
 // Start-up, the progress screen, the loading sequence, the display and the main loop's
 // frame, all on the recording backend.
 #include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
 
 #include "app_fixture.h"
 #include "world/world.h"
@@ -165,6 +168,80 @@ TEST_F(AppFixture, LadenGoesOnWhenAnExportCannotBeWritten) {
     for (const char* f : {"mapall.map", "maptyp.map", "maphight.map"}) EXPECT_TRUE(plat::fileExists(f)) << f;
 }
 
+// The loading sequence as written: a world equal to the one the passes make when called by hand
+// in their order with their arguments; placements that draw a cell, then a kind, then what `neu`
+// draws; and every export file holding its own field of the cells.
+TEST_F(AppFixture, LadenWiresThePassesPlacementsAndExportsAsWritten) {
+    writeText("map.txt", "200\n8\n30\n0\n2\n10\n5\n");  // thin paths: smoothing cuts some land off
+    plat::seed(6);
+    ASSERT_EQ(Tapp::laden(), 0);
+    std::vector<uint8_t> loaded(worldgrid, worldgrid + MapSize * MapSize);
+
+    auto walkable = [] { return std::count_if(worldgrid, worldgrid + MapSize * MapSize, [](uint8_t c) { return c & 1; }); };
+    plat::seed(6);
+    ASSERT_EQ(TMap::Create(TMap::CDungeon), 0);
+    TMap::smoothmap(1, 1);
+    auto smoothed = walkable();
+    TMap::checkmap();
+    ASSERT_LT(walkable(), smoothed) << "on this map the order of smoothing and reachability must show";
+    TMap::fillwatermap();
+    TMap::dekoratemap(4);
+    TMap::bereichmap(20);
+    ASSERT_TRUE(std::equal(loaded.begin(), loaded.end(), worldgrid)) << "not the world of the passes in order";
+
+    // The passes draw no numbers, so the dice go on from here as the placements did.
+    auto landCell = [](int& x, int& y) {
+        do {
+            x = plat::rnd(1, 2048), y = plat::rnd(1, 2048);
+        } while (TMap::getpos(x, y) != 1);
+    };
+    std::set<int> figureKinds, itemKinds;
+    for (const FigurRef& f : Figures.items) {
+        int x, y;
+        landCell(x, y);
+        int art = plat::rnd(0, 5);
+        int weapon = plat::rnd(0, 4);
+        ASSERT_EQ(std::make_tuple(f->X, f->Y, f->Art, f->weapon), std::make_tuple(float(64 * x - 32), float(64 * y - 32), art, weapon));
+        figureKinds.insert(f->Art);
+    }
+    for (const TItem& item : Items.items) {
+        int x, y;
+        landCell(x, y);
+        int art = plat::rnd(0, 6);
+        int r = plat::rnd(1, 360);
+        ASSERT_EQ(std::make_tuple(item.X, item.Y, item.Art, item.r), std::make_tuple(64 * x - 32, 64 * y - 32, art, r));
+        itemKinds.insert(item.Art);
+    }
+    EXPECT_EQ(figureKinds, (std::set<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(itemKinds, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
+
+    // The line of the column with the most land, in each file, against the cells' fields.
+    int column = 0, most = 0;
+    for (int x = 0; x < MapSize; ++x) {
+        int land = 0;
+        for (int y = 0; y < MapSize; ++y) land += cellAt(x, y) & 1;
+        if (land > most) most = land, column = x;
+    }
+    struct Field {
+        const char* file;
+        int (*value)(uint8_t cell);
+    } fields[] = {
+        {"mapall.map", [](uint8_t c) { return int(c); }},
+        {"mapcol.map", [](uint8_t c) { return c & 1; }},
+        {"maptyp.map", [](uint8_t c) { return (c >> 1) & 3; }},
+        {"maphight.map", [](uint8_t c) { return c >> 3; }},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.file);
+        std::string text, want;
+        ASSERT_TRUE(plat::readFile(f.file, text));
+        for (int y = 0; y < MapSize; ++y) want += std::to_string(f.value(cellAt(column, y)));
+        size_t start = 0;
+        for (int x = 0; x < column; ++x) start = text.find("\r\n", start) + 2;
+        EXPECT_TRUE(text.compare(start, want.size() + 2, want + "\r\n") == 0) << "line " << column;
+    }
+}
+
 // --- the heads-up display -------------------------------------------------------------------
 
 struct PlayFixture : AppFixture {
@@ -175,6 +252,23 @@ struct PlayFixture : AppFixture {
         rec.clearLog();
     }
     void press(int vk) { rec.hits[vk]++; }
+    // The player of a new game at world pixel (x, y), every weapon loaded; it comes after the
+    // figures made since resetActors, as in play.
+    void placePlayer(float x, float y) {
+        startPlay();
+        Player->X = x, Player->Y = y;
+        Player->weapons = {1000, 1000, 1000, 1000, 1000};
+        rec.clearLog();
+    }
+    // An enemy that never turns on its own (kind 0) unless another kind is asked for.
+    static FigurRef enemy(float x, float y, int weapon, int art = 0) {
+        FigurRef f = Tfigur::neu(0, 0, art);
+        f->X = x, f->Y = y;
+        f->weapons = {0, 0, 0, 0, 0};
+        f->weapons[size_t(weapon)] = 100000;
+        f->weapon = weapon;
+        return f;
+    }
 };
 
 TEST_F(PlayFixture, DisplayAtTheStartOfPlay) {
@@ -268,6 +362,139 @@ TEST_F(PlayFixture, FrameDrawsInStackingOrder) {
     EXPECT_EQ(texts().back().text, "HP:");
 }
 
+// The three requesters of a shot: the left button fires the selected weapon for the player, Enter
+// fires kind 0 for the player whatever is selected, an enemy fires its own weapon. Each shot
+// starts at its owner and its first step, taken in the same frame, goes along the owner's facing.
+TEST_F(PlayFixture, EveryRequesterFiresItsKindAlongItsFacing) {
+    enum Requester { Button, Enter, Enemy };
+    struct Case {
+        const char* name;
+        Requester who;
+        int side, weapon;  // the player's facing and selected weapon; for Enemy the enemy's weapon
+        float ex, ey;      // Enemy: where it stands, from the player
+        int art;
+        double dx, dy;  // the first step's direction
+    } cases[] = {
+        {"button facing right", Button, 90, 0, 0, 0, 0, 1, 0},
+        {"button facing left", Button, -90, 1, 0, 0, 1, -1, 0},
+        {"button facing down", Button, 180, 2, 0, 0, 2, 0, 1},
+        {"button facing up and right", Button, 45, 3, 0, 0, 3, 1, -1},
+        {"Enter facing right, weapon kind 3 selected", Enter, 90, 3, 0, 0, 0, 1, 0},
+        {"Enter facing down and left, weapon kind 2 selected", Enter, 225, 2, 0, 0, 0, -1, 1},
+        {"enemy left of the player", Enemy, 0, 1, -300, 0, 1, 1, 0},
+        {"enemy right of the player", Enemy, 0, 2, 300, 0, 2, -1, 0},
+        {"enemy below the player", Enemy, 0, 0, 0, 250, 0, 0, -1},
+    };
+    const double speed[] = {8, 3, 7, 3, 5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetActors();
+        rec.held.clear(), rec.buttons.clear();
+        // An enemy of kind 3, which faces the player exactly.
+        FigurRef owner = c.who == Enemy ? enemy(64000 + c.ex, 64000 + c.ey, c.weapon, 3) : nullptr;
+        placePlayer(64000, 64000);
+        if (!owner) {
+            owner = Player;
+            Player->Side = c.side;
+            Player->weapon = c.weapon;
+            if (c.who == Button) rec.buttons.insert(1);
+            if (c.who == Enter) rec.held.insert(plat::KeyEnter);
+        }
+        playFrame();
+        ASSERT_EQ(Shots.size(), 1u);
+        const tshot& shot = *Shots.items[0];
+        EXPECT_EQ(shot.f, owner);
+        EXPECT_EQ(shot.art, c.art);
+        // The owner has not moved since it fired: the muzzle is its truncated position.
+        double stepX = shot.x - std::trunc(owner->X), stepY = shot.y - std::trunc(owner->Y);
+        EXPECT_NEAR(std::hypot(stepX, stepY), speed[c.art], 1e-3);
+        double off = std::abs(std::atan2(stepX * c.dy - stepY * c.dx, stepX * c.dx + stepY * c.dy)) * 180 / M_PI;
+        EXPECT_LE(off, (c.art == 0 ? 5 : 0) + 1.01) << "step (" << stepX << ", " << stepY << ")";
+    }
+}
+
+// The frame's six layers bottom to top: world, blood, items, figures, shots, display. Each pass
+// draws in the state it sets itself or that the pass before it restored; a rotation and colour
+// left over from before the frame must not reach any layer.
+TEST_F(PlayFixture, SixLayersStackInOrderEachInItsOwnDrawingState) {
+    for (auto& slot : TileImages) slot = rec.loadImage("tile");
+    for (auto& slot : FigureImages) slot = rec.loadImage("figure");
+    for (auto& slot : ItemImages) slot = rec.loadImage("item");
+    for (auto& slot : ShotImages) slot = rec.loadImage("shot");
+    BloodImage = rec.loadImage("blood");
+    resetActors();
+    enemy(64300, 64000, 0)->Side = 15;  // kind 0 keeps its facing and fires along it
+    placePlayer(64000, 64000);
+    Player->Side = 77;
+    rec.pointerX = 512 + 3;  // turns the player to 80 after it fired
+    rec.buttons.insert(1);
+    BloodDecals.push_back(Tblood{64050, 64000, 40, 0.5f});
+    TItem::neu(64200, 64000, 2);
+    Items.items[0].r = 21;
+    plat::setRotation(33);
+    plat::setColor(1, 2, 3);
+    playFrame();
+
+    auto layerOf = [](const plat::Call& c) {
+        if (c.op == Call::Text) return 5;
+        if (c.op == Call::Rect) return c.d == 18 ? 5 : 3;  // display bars are 18 high, life bars 16 and 14
+        if (c.op == Call::Line) return 3;                  // the enemy's pointer
+        const char* names[] = {"tile", "blood", "item", "figure", "shot"};
+        return int(std::find(std::begin(names), std::end(names), c.text) - std::begin(names));
+    };
+    std::vector<int> layers;
+    ASSERT_EQ(Shots.size(), 2u);
+    for (const Drawn& d : drawn()) {
+        const plat::Call& c = d.call;
+        int layer = layerOf(c);
+        layers.push_back(layer);
+        SCOPED_TRACE("layer " + std::to_string(layer) + " at " + std::to_string(layers.size() - 1));
+        switch (layer) {
+            case 0:
+                EXPECT_EQ(d.rotation, 0);
+                EXPECT_EQ(d.blend, plat::BlendAlpha);
+                EXPECT_TRUE(d.r == d.g && d.g == d.b);
+                break;
+            case 1:
+                EXPECT_EQ(std::make_tuple(d.blend, d.alpha, d.scaleX, d.scaleY, d.rotation), std::make_tuple(4, 0.5, 0.5, 0.5, 40.0));
+                EXPECT_EQ(std::make_tuple(d.r, d.g, d.b), std::make_tuple(255, 0, 0));
+                break;
+            case 2:
+                EXPECT_TRUE(d.standing() && d.white());
+                EXPECT_EQ(d.rotation, 21);
+                break;
+            case 3:
+                EXPECT_TRUE(d.standing());
+                if (c.op != Call::Image) {
+                    EXPECT_EQ(d.rotation, 0);
+                } else {
+                    EXPECT_TRUE(d.white());
+                    bool player = c.a == double(Player->X - float(CameraX)) && c.b == double(Player->Y - float(CameraY));
+                    EXPECT_EQ(d.rotation, player ? 80 : 15);  // the player by its facing after this frame's turn
+                }
+                break;
+            case 4: {
+                EXPECT_TRUE(d.standing() && d.white());
+                // Drawn where its first step took it, rotated by -r.
+                auto at = std::find_if(Shots.items.begin(), Shots.items.end(), [&](const std::shared_ptr<tshot>& s) {
+                    return c.a == double(s->x - float(CameraX)) && c.b == double(s->y - float(CameraY));
+                });
+                ASSERT_NE(at, Shots.items.end()) << "a shot drawn at (" << c.a << ", " << c.b << "), where no shot is";
+                EXPECT_EQ(d.rotation, -(*at)->r);
+                break;
+            }
+            case 5:
+                EXPECT_TRUE(d.standing());
+                EXPECT_EQ(d.rotation, 0);
+                break;
+            default: ADD_FAILURE() << "an unknown draw";
+        }
+    }
+    EXPECT_TRUE(std::is_sorted(layers.begin(), layers.end()));
+    EXPECT_EQ(std::set<int>(layers.begin(), layers.end()), (std::set<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), 4), 2);
+}
+
 TEST_F(PlayFixture, EscapeEndsAfterTheFrameAndEnterClosesTheScoreScreen) {
     press(plat::KeyEscape);
     press(plat::KeyEnter);  // fired during play: must not close the score screen unseen
@@ -295,6 +522,28 @@ TEST_F(PlayFixture, ScoreScreenWaitsForEnterOrSpace) {
     EXPECT_EQ(texts().back().text, "Score: 23");
 }
 
+// The score screen alone: "Score: " and the points, white and five times enlarged, from the
+// centre; the display's colour of the last frame does not carry over, and no world behind it.
+TEST_F(PlayFixture, ScoreScreenShowsThePointsWhiteAtScaleFiveFromTheCentre) {
+    Player->EP = 41;
+    playFrame();  // the display leaves the colour of its last bar
+    ASSERT_NE(std::make_tuple(rec.r, rec.g, rec.b), std::make_tuple(255, 255, 255));
+    size_t start = rec.log.size();
+    startScore();
+    scoreFrame();
+    std::vector<Drawn> all = drawn();
+    const Drawn& d = all.back();
+    EXPECT_EQ(d.call.op, Call::Text);
+    EXPECT_EQ(d.call.text, "Score: 41");
+    EXPECT_EQ(std::make_pair(d.call.a, d.call.b), std::make_pair(512.0, 384.0));
+    EXPECT_TRUE(d.white());
+    EXPECT_EQ(std::make_pair(d.scaleX, d.scaleY), std::make_pair(5.0, 5.0));
+    std::vector<Call::Op> ops;
+    for (size_t i = start; i < rec.log.size(); ++i)
+        if (rec.log[i].op != Call::Color && rec.log[i].op != Call::Scale) ops.push_back(rec.log[i].op);
+    EXPECT_EQ(ops, (std::vector<Call::Op>{Call::Clear, Call::Text, Call::Present}));
+}
+
 TEST_F(PlayFixture, ClosingTheWindowEndsRunAtOnce) {
     resetGame();
     allLand();
@@ -302,4 +551,27 @@ TEST_F(PlayFixture, ClosingTheWindowEndsRunAtOnce) {
     rec.quit = true;
     EXPECT_EQ(Tapp::run(), 0);
     EXPECT_EQ(rec.presents, 1);
+}
+
+// A screen of odd size: every centre is the integer half, as written (1025 x 769 gives 512, 384),
+// for the camera, the pointer, the turn, the score and the progress screen.
+TEST_F(AppFixture, OddScreenSizesUseTheIntegerHalf) {
+    ScreenWidth = 1025, ScreenHeight = 769;
+    allLand();
+    startPlay();
+    EXPECT_EQ(std::make_pair(rec.pointerX, rec.pointerY), std::make_pair(512, 384));
+    Player->X = 64000, Player->Y = 64000;
+    rec.pointerX = 512 + 3;
+    playFrame();
+    EXPECT_EQ(Player->Side, 3);
+    EXPECT_EQ(std::make_pair(CameraX, CameraY), std::make_pair(64000 - 512, 64000 - 384));
+    EXPECT_EQ(std::make_pair(rec.pointerX, rec.pointerY), std::make_pair(512, 384));
+    rec.clearLog();
+    scoreFrame();
+    Tapp::ladeb(0, "Tiles");
+    auto t = texts();
+    ASSERT_EQ(t.size(), 13u);
+    EXPECT_EQ(std::make_pair(t[0].a, t[0].b), std::make_pair(512.0, 384.0));  // the score
+    EXPECT_EQ(std::make_pair(t[3].a, t[3].b), std::make_pair(412.0, 409.0));  // the caption
+    EXPECT_EQ(rec.calls(Call::Rect)[0].b, 364);                              // the bar's frame
 }

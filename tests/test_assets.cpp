@@ -19,9 +19,11 @@ std::string generateInto(const std::string& name) {
     return dir;
 }
 
-// Generated once; the tests only read the files.
+// Made once by the build (the target test-assets), before any test runs: a test process
+// that made them itself would rewrite the files while another process reads them.
 const std::string& generated() {
-    static const std::string dir = generateInto("test-assets");
+    static const std::string dir = std::string(TERVANA_BINARY_DIR) + "/test-assets";
+    if (!plat::fileExists(dir + "/.stamp")) ADD_FAILURE() << dir << " is missing: build the target test-assets";
     return dir;
 }
 

@@ -1,7 +1,9 @@
 // The backend-independent platform helpers: text to integer, line reading, frame pacing,
-// dice, key counting and file writing.
+// dice, key counting, file writing and PNG reading.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <set>
@@ -214,6 +216,42 @@ TEST(FileWriter, FailsWhenTheDiskIsFull) {
     bool ok = w.writeLine(line) && w.writeLine(line);
     EXPECT_FALSE(ok && w.close());
     EXPECT_NE(w.error.find("/dev/full"), std::string::npos) << w.error;
+}
+
+// Pure black is the transparent colour of pictures without an alpha channel, and only of those:
+// a pixel with any channel above 0 stays opaque, and a picture with alpha keeps its own.
+TEST(Png, BlackIsTransparentOnlyWhereAllChannelsAreZeroAndOnlyWithoutAlpha) {
+    struct Case {
+        const char* name;
+        png_uint_32 format;
+        std::vector<uint8_t> pixels;                    // one row, in the file's format
+        std::vector<std::array<uint8_t, 4>> loaded;     // RGBA as read
+    } cases[] = {
+        {"RGB", PNG_FORMAT_RGB, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 255, 255, 255},
+         {{0, 0, 0, 0}, {1, 0, 0, 255}, {0, 1, 0, 255}, {0, 0, 1, 255}, {255, 255, 255, 255}}},
+        {"grey", PNG_FORMAT_GRAY, {0, 1, 255}, {{0, 0, 0, 0}, {1, 1, 1, 255}, {255, 255, 255, 255}}},
+        {"RGBA", PNG_FORMAT_RGBA, {0, 0, 0, 255, 0, 0, 0, 128, 1, 0, 0, 255},
+         {{0, 0, 0, 255}, {0, 0, 0, 128}, {1, 0, 0, 255}}},
+        {"grey with alpha", PNG_FORMAT_GA, {0, 255, 0, 100}, {{0, 0, 0, 255}, {0, 0, 0, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = testing::TempDir() + "tervana_png_" + std::to_string(c.format) + ".png";
+        png_image img{};
+        img.version = PNG_IMAGE_VERSION;
+        img.width = png_uint_32(c.loaded.size());
+        img.height = 1;
+        img.format = c.format;
+        ASSERT_TRUE(png_image_write_to_file(&img, file.c_str(), 0, c.pixels.data(), 0, nullptr)) << img.message;
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        std::string error;
+        ASSERT_TRUE(plat::loadPng(file, w, h, rgba, error)) << error;
+        std::remove(file.c_str());
+        ASSERT_EQ(std::make_pair(w, h), std::make_pair(int(c.loaded.size()), 1));
+        for (size_t i = 0; i < c.loaded.size(); ++i)
+            EXPECT_TRUE(std::equal(c.loaded[i].begin(), c.loaded[i].end(), rgba.begin() + std::ptrdiff_t(4 * i))) << "pixel " << i;
+    }
 }
 
 }  // namespace

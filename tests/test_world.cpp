@@ -324,6 +324,37 @@ TEST_F(World, ShippedMapGivesAnIslandAndTheSameOneFromTheSameSeed) {
     EXPECT_GT(walkable, MapSize * MapSize / 50);  // a real island, not a few specks
 }
 
+// --- reachability ------------------------------------------------------------------------------
+
+// checkmap seeds its fill at the first walkable cell of the square 1000..1100 (both inclusive) in
+// the order x outer, y inner; land that does not touch the seed's land becomes wall.
+TEST_F(World, ReachabilitySeedIsTheFirstLandOfTheCentreSquareXOuter) {
+    struct Rect {
+        int x0, x1, y0, y1;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Rect> land;
+        std::vector<std::pair<int, int>> kept, dropped;
+    } cases[] = {
+        {"land reached only through (1100, 1100)", {{1100, 1300, 1100, 1100}}, {{1300, 1100}}, {}},
+        {"land reached only through (1000, 1000)", {{900, 1000, 1000, 1000}}, {{900, 1000}}, {}},
+        {"of two islands the one first in x", {{990, 1000, 1050, 1060}, {1050, 1060, 990, 1000}}, {{990, 1060}}, {{1060, 990}}},
+        {"of two islands the one first in y within the first column", {{1020, 1020, 1090, 1100}, {1020, 1030, 1040, 1040}},
+         {{1030, 1040}}, {{1020, 1100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(worldgrid, 0, sizeof worldgrid);
+        for (const Rect& r : c.land)
+            for (int x = r.x0; x <= r.x1; ++x)
+                for (int y = r.y0; y <= r.y1; ++y) cellAt(x, y) = 1;
+        TMap::checkmap();
+        for (auto [x, y] : c.kept) EXPECT_EQ(cellAt(x, y), 1) << x << ", " << y;
+        for (auto [x, y] : c.dropped) EXPECT_EQ(cellAt(x, y), 0) << x << ", " << y;
+    }
+}
+
 // --- drawing -----------------------------------------------------------------------------------
 
 struct Drawing : World {

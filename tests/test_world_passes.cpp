@@ -4,136 +4,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/recorder.h"
+#include "tests/plain_passes.h"
 #include "world/world.h"
 
 namespace {
-
-// --- the plain versions: one cell at a time, exactly as the rules read -----------------
-
-namespace plain {
-
-int clampLand(long long v) { return int(std::clamp<long long>(v, 1, 2046)); }
-
-// Clamping every coordinate into 1..2046 gives the clipped square; its columns are
-// contiguous in memory, so even a square of the whole land paints quickly.
-void paintSquare(long long x0, long long x1, long long y0, long long y1) {
-    if (x1 < x0 || y1 < y0) return;
-    for (int x = clampLand(x0); x <= clampLand(x1); ++x)
-        std::memset(&cellAt(x, clampLand(y0)), TMap::CMapWeg, size_t(clampLand(y1) - clampLand(y0) + 1));
-}
-
-void createdungeon() {
-    int tx = 1024, ty = 1024;
-    for (long long n = 0; n <= TMap::segments; ++n) {
-        int cx = tx, cy = ty;
-        int a = plat::rnd(0, 359);
-        int l = plat::rnd(TMap::lengthmin, TMap::lengthmax);
-        double s = plat::sinDeg(a), c = plat::cosDeg(a);
-        double nx = std::trunc(cx + l * s), ny = std::trunc(cy + l * c);
-        if (cx < 2 && s < 0) nx = std::trunc(cx - l * s);
-        if (cy < 2 && c < 0) ny = std::trunc(cy - l * c);
-        if (cx > 2045 && s > 0) nx = std::trunc(cx - l * s);
-        if (cy > 2045 && c > 0) ny = std::trunc(cy - l * c);
-        tx = int(std::clamp(nx, 1.0, 2046.0)), ty = int(std::clamp(ny, 1.0, 2046.0));
-        do {
-            long long w = plat::rnd(TMap::widthmin, TMap::widthmax);
-            paintSquare(cx, cx + w, cy, cy + w);
-            if (cx < tx) ++cx;
-            if (cx > tx) --cx;
-            if (cy < ty) ++cy;
-            if (cy > ty) --cy;
-            if (plat::rnd(TMap::roomchance, 1) == 1) {
-                long long r = plat::rnd(2, TMap::roomsize);
-                paintSquare(tx - r, tx + r, ty - r, ty + r);
-            }
-        } while (cx != tx || cy != ty);
-    }
-}
-
-int windowSum(int x, int y, int r) {
-    int s = 0;
-    for (int i = x - r; i <= x + r; ++i)
-        for (int j = y - r; j <= y + r; ++j) s += TMap::getpos(i, j);
-    return s;
-}
-
-void smoothmap(int r, int passes) {
-    for (int p = 0; p < passes; ++p)
-        for (int x = 1; x <= 2046; ++x)
-            for (int y = 1; y <= 2046; ++y) cellAt(x, y) = windowSum(x, y, r) > 0 ? 1 : 0;
-}
-
-void checkpoint(int x, int y, int walk) {
-    std::deque<Tpoint> queue{Tpoint{x, y}};
-    static const int offsets[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
-    while (!queue.empty()) {
-        Tpoint p = queue.front();
-        for (auto& o : offsets) {
-            int nx = p.x + o[0], ny = p.y + o[1];
-            if (nx < 0 || nx > 2047 || ny < 0 || ny > 2047) continue;
-            if (TMap::getpos(nx, ny) != walk || getbits(cellAt(nx, ny), 5, 5)) continue;
-            cellAt(nx, ny) = uint8_t(cellAt(nx, ny) + 4);
-            queue.push_back(Tpoint{nx, ny});
-        }
-        queue.pop_front();
-    }
-}
-
-void checkmap() {
-    bool seeded = false;
-    for (int x = 1000; x <= 1100 && !seeded; ++x)
-        for (int y = 1000; y <= 1100 && !seeded; ++y)
-            if (TMap::getpos(x, y) == 1) {
-                cellAt(x, y) = uint8_t(cellAt(x, y) + 4);
-                checkpoint(x, y, 1);
-                seeded = true;
-            }
-    for (int x = 0; x < 2048; ++x)
-        for (int y = 0; y < 2048; ++y) cellAt(x, y) = getbits(cellAt(x, y), 5, 5) ? 1 : 0;
-}
-
-void fillwatermap() {
-    cellAt(0, 0) = uint8_t(cellAt(0, 0) + 4);
-    checkpoint(0, 0, -1);
-    for (int x = 0; x < 2048; ++x)
-        for (int y = 0; y < 2048; ++y)
-            if (getbits(cellAt(x, y), 5, 5)) cellAt(x, y) = 2;
-}
-
-void dekoratemap(int r) {
-    for (int x = 1; x <= 2046; ++x)
-        for (int y = 1; y <= 2046; ++y) {
-            if (TMap::getpos(x, y) != 1) continue;
-            int h = windowSum(x, y, r) / 3;
-            if (h < 0) h = 0;
-            cellAt(x, y) = uint8_t(cellAt(x, y) + 8 * h);
-        }
-}
-
-void bereichmap() {
-    for (int bx = 0; bx < 2048; bx += 64)
-        for (int by = 0; by < 2048; by += 64) {
-            int walkable = 0, water = 0;
-            for (int x = bx; x < bx + 64; ++x)
-                for (int y = by; y < by + 64; ++y) {
-                    walkable += TMap::getpos(x, y) == 1;
-                    water += TMap::getpos(x, y) == -1 && (getbits(cellAt(x, y), 5, 6) >> 1) == 1;
-                }
-            int kind = water > 1000 ? 3 : walkable >= 2000 ? 2 : 0;
-            for (int x = bx; x < bx + 64; ++x)
-                for (int y = by; y < by + 64; ++y)
-                    if (getbits(cellAt(x, y), 5, 6) == 0) cellAt(x, y) = uint8_t(cellAt(x, y) + 2 * kind);
-        }
-}
-
-}  // namespace plain
 
 using Grid = std::vector<uint8_t>;
 
@@ -142,11 +23,26 @@ void restore(const Grid& g) { std::copy(g.begin(), g.end(), worldgrid); }
 
 // The first cell where two grids differ, for a readable failure.
 std::string firstDifference(const Grid& a, const Grid& b) {
+    if (a == b) return "";
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i])
             return "cell (" + std::to_string(i / MapSize) + ", " + std::to_string(i % MapSize) + "): " +
                    std::to_string(a[i]) + " vs " + std::to_string(b[i]);
     return "";
+}
+
+// Runs a plain pass and a fast one from the grid as it stands: "" when they leave the same
+// grid, else the first cell where they differ.
+// The grids are kept from call to call: a fresh 4 MiB costs more to touch than a pass.
+std::string compareWithPlain(const std::function<void()>& plainPass, const std::function<void()>& fastPass) {
+    static Grid start, expected, result;
+    start.assign(worldgrid, worldgrid + sizeof worldgrid);
+    plainPass();
+    expected.assign(worldgrid, worldgrid + sizeof worldgrid);
+    restore(start);
+    fastPass();
+    result.assign(worldgrid, worldgrid + sizeof worldgrid);
+    return firstDifference(result, expected);
 }
 
 void clearGrid() { std::memset(worldgrid, 0, sizeof worldgrid); }
@@ -400,11 +296,12 @@ TEST_F(WorldPasses, FastHeightsEqualThePlainOnes) {
     }
 }
 
-// Land that touches the grid's edges, where a window no longer lies whole inside the grid:
-// single cells, rows and columns in the first and last rows and columns of every border.
-// A column whose land starts within r rows of the bottom once sent the fast pass round in
-// circles for ever (a single cell at (100, 2045) with r = 4).
-TEST_F(WorldPasses, HeightsOfLandAtEveryBorderEqualThePlainOnes) {
+// Land that touches the grid's edges, where a window no longer lies whole inside the grid
+// and a fill meets the end of a column: single cells, rows and columns in the first and
+// last rows and columns of every border, and on the border ring itself. A column whose land
+// starts within r rows of the bottom once sent the fast heights round in circles for ever
+// (a single cell at (100, 2045) with r = 4).
+TEST_F(WorldPasses, EveryPassAtEveryBorderEqualsThePlainOne) {
     struct Shape {
         const char* name;
         int x0, x1, y0, y1;
@@ -415,18 +312,36 @@ TEST_F(WorldPasses, HeightsOfLandAtEveryBorderEqualThePlainOnes) {
         {"corner cell at the origin", 1, 1, 1, 1},      {"bottom row", 1, 2046, 2046, 2046},
         {"right column", 2046, 2046, 1, 2046},          {"bottom band", 300, 900, 2040, 2046},
         {"top band", 300, 900, 1, 6},                   {"short column at the bottom", 50, 50, 2039, 2046},
+        {"cell on the ring", 0, 0, 900, 900},           {"the ring's bottom row", 0, 2047, 2047, 2047},
+        {"band over the ring at the bottom", 300, 900, 2045, 2047},
     };
-    for (int r : {4, 1, 2, 7, 8}) {
+    struct Pass {
+        std::string name;
+        std::function<void(const Shape&)> plain, fast;
+    };
+    std::vector<Pass> passes = {
+        {"smoothmap(1, 1)", [](const Shape&) { plain::smoothmap(1, 1); }, [](const Shape&) { TMap::smoothmap(1, 1); }},
+        {"smoothmap(1, 2)", [](const Shape&) { plain::smoothmap(1, 2); }, [](const Shape&) { TMap::smoothmap(1, 2); }},
+        {"smoothmap(2, 1)", [](const Shape&) { plain::smoothmap(2, 1); }, [](const Shape&) { TMap::smoothmap(2, 1); }},
+        {"checkmap", [](const Shape&) { plain::checkmap(); }, [](const Shape&) { TMap::checkmap(); }},
+        {"fillwatermap, bereichmap", [](const Shape&) { plain::fillwatermap(), plain::bereichmap(); },
+         [](const Shape&) { TMap::fillwatermap(), TMap::bereichmap(20); }},
+        {"Checkpoint from the shape's first cell",
+         [](const Shape& sh) { cellAt(sh.x0, sh.y0) += 4, plain::checkpoint(sh.x0, sh.y0, 1); },
+         [](const Shape& sh) { cellAt(sh.x0, sh.y0) += 4, TMap::Checkpoint(sh.x0, sh.y0, 1); }},
+        {"Checkpoint through the wall from the far corner",
+         [](const Shape&) { cellAt(2047, 2047) += 4, plain::checkpoint(2047, 2047, -1); },
+         [](const Shape&) { cellAt(2047, 2047) += 4, TMap::Checkpoint(2047, 2047, -1); }},
+    };
+    for (int r : {4, 1, 2, 7, 8})
+        passes.push_back({"dekoratemap(" + std::to_string(r) + ")", [r](const Shape&) { plain::dekoratemap(r); },
+                          [r](const Shape&) { TMap::dekoratemap(r); }});
+    for (const Pass& pass : passes) {
         for (const Shape& sh : shapes) {
-            SCOPED_TRACE(std::string(sh.name) + ", r = " + std::to_string(r));
+            SCOPED_TRACE(pass.name + " on the " + sh.name);
             clearGrid();
             setRect(sh.x0, sh.x1, sh.y0, sh.y1, 1);
-            Grid start = snapshot();
-            plain::dekoratemap(r);
-            Grid expected = snapshot();
-            restore(start);
-            TMap::dekoratemap(r);
-            EXPECT_EQ(firstDifference(snapshot(), expected), "");
+            EXPECT_EQ(compareWithPlain([&] { pass.plain(sh); }, [&] { pass.fast(sh); }), "");
         }
     }
 }
@@ -536,33 +451,81 @@ TEST_F(WorldPasses, HugeBrushesAndRoomsGiveTheSameCells) {
     }
 }
 
-TEST_F(WorldPasses, ShippedMapThroughFastAndPlainPasses) {
-    std::string home = plat::currentDirectory();
-    ASSERT_TRUE(plat::changeDirectory(std::string(TERVANA_SOURCE_DIR) + "/data"));
-    int loaded = TMap::Loadtype(TMap::CDungeon);
-    plat::changeDirectory(home);
-    ASSERT_EQ(loaded, 0);
-    for (uint32_t seed : {1u, 2u}) {
-        SCOPED_TRACE(seed);
-        clearGrid();
+// --- the whole generation --------------------------------------------------------------------
+
+struct MapSet {
+    const char* name;
+    const char* text;  // map.txt; null for the shipped one
+};
+
+struct Generation : WorldPasses, ::testing::WithParamInterface<MapSet> {
+    std::string folder;
+    void SetUp() override {
+        WorldPasses::SetUp();
+        folder = std::string(TERVANA_SOURCE_DIR) + "/data";
+        if (GetParam().text) {
+            folder = std::string(TERVANA_BINARY_DIR) + "/scratch-generation-" + GetParam().name;
+            ASSERT_TRUE(plat::makeDirectory(folder));
+            plat::FileWriter f;
+            ASSERT_TRUE(f.create(folder + "/map.txt") && f.write(GetParam().text, std::strlen(GetParam().text)) && f.close());
+        }
+        home = plat::currentDirectory();
+        ASSERT_TRUE(plat::changeDirectory(folder));
+    }
+    void TearDown() override {
+        plat::changeDirectory(home);
+        WorldPasses::TearDown();
+    }
+    std::string home;
+};
+
+// The loading sequence's generation, Create (from a grid holding anything) and the five
+// passes with their arguments, against the plain carve and passes, compared after each.
+TEST_P(Generation, FastEqualsPlainAfterEveryPass) {
+    struct Stage {
+        const char* name;
+        std::function<void()> plain, fast;
+    } stages[] = {
+        {"Create", [] { clearGrid(), plain::createdungeon(); }, [] { EXPECT_EQ(TMap::Create(TMap::CDungeon), 0); }},
+        {"smoothmap", [] { plain::smoothmap(1, 1); }, [] { TMap::smoothmap(1, 1); }},
+        {"checkmap", [] { plain::checkmap(); }, [] { TMap::checkmap(); }},
+        {"fillwatermap", [] { plain::fillwatermap(); }, [] { TMap::fillwatermap(); }},
+        {"dekoratemap", [] { plain::dekoratemap(4); }, [] { TMap::dekoratemap(4); }},
+        {"bereichmap", [] { plain::bereichmap(); }, [] { TMap::bereichmap(20); }},
+    };
+    ASSERT_EQ(TMap::Loadtype(TMap::CDungeon), 0);  // the plain carve reads the same parameters
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::vector<Grid> expected;
+        std::memset(worldgrid, 0x5A, sizeof worldgrid);
         plat::seed(seed);
-        plain::createdungeon();
-        plain::smoothmap(1, 1);
-        plain::checkmap();
-        plain::fillwatermap();
-        plain::dekoratemap(4);
-        plain::bereichmap();
-        Grid expected = snapshot();
-        clearGrid();
+        for (const Stage& st : stages) st.plain(), expected.push_back(snapshot());
+        int nextPlain = plat::rnd(0, 1 << 30);
+        std::memset(worldgrid, 0x5A, sizeof worldgrid);
         plat::seed(seed);
-        TMap::Createdungeon();
-        TMap::smoothmap(1, 1);
-        TMap::checkmap();
-        TMap::fillwatermap();
-        TMap::dekoratemap(4);
-        TMap::bereichmap(20);
-        EXPECT_EQ(firstDifference(snapshot(), expected), "");
+        for (size_t i = 0; i < std::size(stages); ++i) {
+            stages[i].fast();
+            ASSERT_EQ(firstDifference(snapshot(), expected[i]), "") << "after " << stages[i].name;
+        }
+        EXPECT_EQ(plat::rnd(0, 1 << 30), nextPlain);
     }
 }
+
+// Brushes of width 0 (paths the smoothing erases), 1, negative (rooms alone) and huge (a
+// corner of the land square painted whole at one step); walks that end at the border with
+// a room at every step, so rooms are cut at the corners; land reaching the bottom and right
+// rows, where the brushes and the windows are clipped.
+const MapSet mapSets[] = {
+    {"shipped", nullptr},
+    {"brush0", "60\n10\n40\n0\n0\n6\n8\n"},
+    {"brush1", "60\n10\n40\n1\n1\n6\n8\n"},
+    {"negativeBrush", "60\n10\n40\n-4\n-1\n8\n3\n"},
+    {"hugeBrush", "2\n5\n10\n3\n$7FFFFFFF\n2\n9\n"},
+    {"roomsAtTheCorners", "16\n3000\n3000\n1\n2\n12\n1\n"},
+    {"landAtTheBottomAndRight", "40\n600\n1200\n3\n6\n10\n5\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(MapSets, Generation, ::testing::ValuesIn(mapSets),
+                         [](const ::testing::TestParamInfo<MapSet>& info) { return std::string(info.param.name); });
 
 }  // namespace
