@@ -1,15 +1,20 @@
 // Drawing on the SDL backend with the renderer it chooses: tinted alpha-blended tiles,
-// rotated sprites, and one game-like frame, each presented without pacing. Needs a display
-// (run under xvfb-run -s "-screen 0 1024x768x24"); without one the benchmarks report an error.
+// rotated sprites, and one game-like frame with its ground drawn tile by tile (/cached:0) or
+// by the game from its chunk cache (/cached:1), each presented without pacing. Needs a
+// display (run under xvfb-run -s "-screen 0 1024x768x24"); without one the benchmarks report
+// an error.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
+#include "world/world.h"
 
 namespace {
 
@@ -64,6 +69,12 @@ Scene& scene() {
     for (uint32_t k = 0; k < 7; ++k)
         s.items.push_back(makeImage(s.sdl, "item" + std::to_string(k), 32, [k](int x, int y) { return disc(x, y, 32, 0x30A0F0u - k * 0x101010u); }));
     s.blood = makeImage(s.sdl, "blood", 64, [](int x, int y) { return disc(x, y, 64, 0x900000u); });
+    // The game's own ground: the tiles above on a grid where every cell differs from its
+    // neighbours in kind, height and walkability.
+    plat::use(&s.sdl);
+    for (size_t k = 0; k < 5; ++k) TileImages[k] = s.tiles[k];
+    for (int x = 0; x < MapSize; ++x)
+        for (int y = 0; y < MapSize; ++y) cellAt(x, y) = uint8_t((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 11);
     return s;
 }
 
@@ -71,6 +82,17 @@ bool ready(benchmark::State& state, Scene& s) {
     if (!s.open) state.SkipWithError(s.error.c_str());
     return s.open;
 }
+
+// The process's CPU time per frame, the renderer's threads included: what a frame costs the
+// machine, which a busy machine's wall clock hides.
+struct ProcessCpu {
+    benchmark::State& state;
+    std::clock_t start = std::clock();
+    ~ProcessCpu() {
+        double ms = double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;
+        state.counters["cpu_ms_per_frame"] = state.iterations() ? ms / double(state.iterations()) : 0;
+    }
+};
 
 // The ground: every cell drawn whole and twice squeezed at half alpha (21 x 17 cells).
 void drawGround(Scene& s, int frame) {
@@ -96,6 +118,7 @@ void BM_TintedTiles(benchmark::State& state) {
     Scene& s = scene();
     if (!ready(state, s)) return;
     int frame = 0;
+    ProcessCpu cpu{state};
     for (auto _ : state) {
         s.sdl.clear();
         drawGround(s, frame++);
@@ -110,6 +133,7 @@ void BM_RotatedSprites(benchmark::State& state) {
     if (!ready(state, s)) return;
     constexpr int sprites = 1000;
     int frame = 0;
+    ProcessCpu cpu{state};
     for (auto _ : state) {
         s.sdl.clear();
         s.sdl.setColor(255, 255, 255);
@@ -140,16 +164,28 @@ void drawHud(plat::SdlBackend& g) {
 }
 
 // One frame as the game draws it: ground, 200 additive decals, 5000 turned items of
-// which few are on screen, 50 figures, the display and about 300 glyphs.
+// which few are on screen, 50 figures, the display and about 300 glyphs. The camera walks
+// like a player walking and strafing (3 pixels a frame on each axis), so the cached ground
+// keeps preparing chunks ahead.
 void BM_GameFrame(benchmark::State& state) {
     Scene& s = scene();
     if (!ready(state, s)) return;
     plat::SdlBackend& g = s.sdl;
     int frame = 0;
+    bool cached = state.range(0) != 0;
+    auto camera = [&frame] { CameraX = 600 * 64 + 3 * frame, CameraY = 900 * 64 - 3 * frame; };
+    camera();
+    if (cached) TMap::draw(CameraX, CameraY, width, height);  // the chunks of the first view, as at the game's start
+    ProcessCpu cpu{state};
     for (auto _ : state) {
         g.clear();
         g.setRotation(0);
-        drawGround(s, frame);
+        camera();
+        if (cached) {
+            TMap::draw(CameraX, CameraY, width, height);
+        } else {
+            drawGroundTiles(CameraX, CameraY, width, height);
+        }
         g.setBlend(plat::BlendLight);
         g.setColor(255, 255, 255);
         for (int i = 0; i < 200; ++i) {
@@ -175,11 +211,12 @@ void BM_GameFrame(benchmark::State& state) {
         ++frame;
     }
 }
-BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameFrame)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_EmptyFrame(benchmark::State& state) {
     Scene& s = scene();
     if (!ready(state, s)) return;
+    ProcessCpu cpu{state};
     for (auto _ : state) {
         s.sdl.clear();
         s.sdl.present();

@@ -1,48 +1,127 @@
 #!/usr/bin/env bash
-# Measures the real game under Xvfb at 1024 x 768 and 60 frames per second, over several
-# runs: the time from start to the first game frame, the peak memory, the resident memory
-# during play, and the mean and worst frame times over 2000 game frames.
-# Usage: bench/frames.sh [build folder] [runs]
+# Measures the real game under Xvfb at 1024 x 768 over 2000 game frames (fewer when the
+# player dies first: the score screen is not measured), several runs of each build given,
+# taken in turn so that builds compared share the machine's moods. Per run: the time from
+# start to the first game frame, the peak memory, the resident memory during play, the
+# process CPU time per game frame (utime + stime from /proc/PID/stat), the median, mean and
+# worst time between presented game frames, the frames over 17 ms, the game frames measured
+# and the chunks of ground drawn off screen (where the build logs them). Run r uses the seed
+# 20261217 + r for every build. Ends with the median of every column per build.
+#
+# Usage: bench/frames.sh [-r runs] [-f rate] [-w] [build folder ...]
+#   -r runs   runs per build (default 5)
+#   -f rate   the frame rate on line 4 of config.txt (default 60; 0 presents without waiting)
+#   -w        walk: an island of open land, a fixed seed, and the player walking and strafing
+#             up the island (W with D, then W with A, 4 s each) for the whole measurement
 set -uo pipefail
-build=$(cd "${1:-build}" && pwd)
-runs=${2:-5}
+runs=5 rate=60 walk=no
+while getopts "r:f:w" opt; do
+    case $opt in
+        r) runs=$OPTARG ;;
+        f) rate=$OPTARG ;;
+        w) walk=yes ;;
+        *) echo "usage: $0 [-r runs] [-f rate] [-w] [build folder ...]" >&2; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+[ $# -gt 0 ] || set -- build
+builds=()
+for b in "$@"; do builds+=("$(cd "$b" && pwd)") || exit 2; done
 src=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for n in $(seq 150 199); do [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }; done
-Xvfb $display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+walker=""
+trap 'kill $xvfb $walker 2>/dev/null; rm -rf "$work"' EXIT
+# The server picks a free display itself, so a test run starting its own at the same moment
+# cannot take the same number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
+for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -1 "$work/display")
 export DISPLAY=$display SDL_AUDIODRIVER=dummy TERVANA_NO_MESSAGEBOX=1
 for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
+ticks=$(getconf CLK_TCK)
 frames=2000
-echo "run  start-ms  peak-MiB  rss@100-MiB  rss@2000-MiB  mean-ms  worst-ms  over-20ms  game-frames"
-for r in $(seq "$runs"); do
+
+runfolder() {  # the build's images and sounds, the shipped settings at the chosen rate
     rm -rf "$work/run" && mkdir -p "$work/run"
-    cp "$build"/run/*.png "$build"/run/*.ogg "$src"/data/config.txt "$src"/data/map.txt "$work/run/"
-    log="$work/frames$r.txt"
-    launched=$(date +%s%6N)
-    (cd "$work/run" && TERVANA_FRAME_LOG="$log" exec /usr/bin/time -f "%M" -o "$work/peak$r.txt" "$build/tervana") &
-    timer=$!
-    sleep 0.3
-    pid=$(pgrep -n -x tervana)
-    rss100="" rss2000=""
-    # 16 loading screens come first; stop after `frames` game frames have been presented.
+    cp "$1"/run/*.png "$1"/run/*.ogg "$src"/data/map.txt "$work/run/"
+    printf '1024\n768\n0\n%s\n' "$rate" >"$work/run/config.txt"
+    # Open land over the whole grid: one huge room, so no wall stops the walk.
+    [ $walk = yes ] && printf '3\n10\n10\n5\n5\n2047\n1\n' >"$work/run/map.txt"
+}
+cpuTicks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+lines() { wc -l 2>/dev/null <"$1" || echo 0; }
+walkUp() {  # W held throughout, D and A in turn: up the island in a zig-zag
+    xdotool keydown w
     while :; do
-        n=$(wc -l <"$log" 2>/dev/null || echo 0)
+        xdotool keydown d; sleep 4; xdotool keyup d
+        xdotool keydown a; sleep 4; xdotool keyup a
+    done
+}
+
+# One run of build $1; prints its row.
+measure() {
+    local build=$1 name=$2 r=$3 log="$work/frames.txt" launched pid timer n rss100="" rss2000="" cpu0="" n0="" cpu1 n1
+    runfolder "$build"
+    rm -f "$log"
+    launched=$(date +%s%6N)
+    (cd "$work/run" && TERVANA_SEED=$((20261217 + r)) TERVANA_FRAME_LOG="$log" exec /usr/bin/time -f "%M" -o "$work/peak.txt" "$build/tervana") &
+    timer=$!
+    for i in $(seq 100); do pid=$(pgrep -P $timer -x tervana) && break; sleep 0.05; done
+    # 16 loading screens come first; stop after `frames` game frames have been presented, or
+    # when the score screen shows (the player died): its frames draw one text only.
+    while :; do
+        n=$(lines "$log")
+        if [ -z "$cpu0" ] && [ "$n" -ge 17 ]; then
+            cpu0=$(cpuTicks "$pid") n0=$n
+            if [ $walk = yes ]; then
+                xdotool search --name '^Tervana$' windowfocus --sync >/dev/null 2>&1
+                walkUp & walker=$!
+            fi
+        fi
         [ -z "$rss100" ] && [ "$n" -ge 116 ] && rss100=$(awk '/VmRSS/{print int($2/1024)}' /proc/$pid/status)
         [ "$n" -ge $((16 + frames + 1)) ] && break
+        [ "$n" -gt 17 ] && [ "$(tail -1 "$log" | cut -d' ' -f2)" -le 100 ] && break
         kill -0 "$pid" 2>/dev/null || break
-        sleep 0.2
+        sleep 0.05
     done
+    cpu1=$(cpuTicks "$pid") n1=$(awk '$2 > 100' "$log" | wc -l)
+    n0=$((n0 - 16))
     rss2000=$(awk '/VmRSS/{print int($2/1024)}' /proc/$pid/status 2>/dev/null)
-    wid=$(xdotool search --name '^Tervana$' | head -1)
-    xdotool windowfocus "$wid" key Escape; sleep 0.3; xdotool key Return
+    if [ -n "$walker" ]; then kill $walker 2>/dev/null; wait $walker 2>/dev/null; walker=""; xdotool keyup w a d; fi
+    xdotool search --name '^Tervana$' windowfocus key Escape >/dev/null 2>&1; sleep 0.3; xdotool key Return
     wait $timer
-    awk -v launched="$launched" -v frames="$frames" -v run="$r" -v peak="$(cat "$work/peak$r.txt")" \
-        -v rss100="$rss100" -v rss2000="$rss2000" '
+    local cpu=$(awk -v a="$cpu0" -v b="$cpu1" -v n0="$n0" -v n1="$n1" -v t="$ticks" 'BEGIN { if (n1 > n0) printf "%.2f", (b - a) * 1000 / t / (n1 - n0); else print "-" }')
+    local median=$(awk -v frames=$frames 'NR > 17 && NR <= 17 + frames && $2 > 100 { print ($1 - prev) / 1000 } { prev = $1 }' "$log" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", NR ? v[int((NR + 1) / 2)] : 0 }')
+    awk -v launched="$launched" -v frames="$frames" -v run="$r" -v name="$name" -v peak="$(cat "$work/peak.txt")" \
+        -v rss100="$rss100" -v rss2000="$rss2000" -v cpu="$cpu" -v median="$median" '
         NR == 17 { start = ($1 - launched) / 1000 }
-        NR > 17 && NR <= 17 + frames { dt = ($1 - prev) / 1000; sum += dt; if (dt > worst) worst = dt; if (dt > 20) late++; n++; if ($2 > 100) game++ }
+        NR > 17 && NR <= 17 + frames && $2 > 100 { dt = ($1 - prev) / 1000; sum += dt; if (dt > worst) worst = dt; if (dt > 17) late++; n++; if (NF >= 3) { chunks += $3; logged = 1 } }
         { prev = $1 }
-        END { printf "%3d  %8.0f  %8.0f  %11s  %12s  %7.2f  %8.2f  %9d  %d\n", run, start, peak / 1024, rss100, rss2000, sum / n, worst, late, game }' "$log"
+        END { printf "%-8s %3d %8.0f %8.0f %11s %12s %9s %9s %7.2f %8.2f %9d %11d %7s\n", name, run, start, peak / 1024, rss100, rss2000, cpu, median, sum / n, worst, late, n, logged ? chunks : "-" }' "$log"
+}
+
+echo "frame rate $rate, walk $walk, $frames game frames per run"
+for k in "${!builds[@]}"; do echo "build$((k + 1)) = ${builds[$k]}"; done
+header="build    run start-ms peak-MiB rss@100-MiB rss@2000-MiB cpu-ms/fr median-ms mean-ms worst-ms over-17ms game-frames chunks"
+echo "$header"
+for r in $(seq "$runs"); do
+    for k in "${!builds[@]}"; do measure "${builds[$k]}" "build$((k + 1))" "$r"; done
+done | tee "$work/rows.txt"
+echo "median of the runs:"
+echo "$header"
+for k in "${!builds[@]}"; do
+    name="build$((k + 1))"
+    awk -v name=$name '$1 == name' "$work/rows.txt" | awk -v name=$name '
+        { for (c = 3; c <= NF; ++c) col[c, NR] = $c }
+        END {
+            printf "%-8s %3s", name, "med"
+            for (c = 3; c <= 13; ++c) {
+                n = 0; for (r = 1; r <= NR; ++r) if (col[c, r] != "-") v[++n] = col[c, r] + 0
+                for (a = 1; a <= n; ++a) for (b = a + 1; b <= n; ++b) if (v[b] < v[a]) { t = v[a]; v[a] = v[b]; v[b] = t }
+                w = c == 3 ? 8 : c == 4 ? 8 : c == 5 ? 11 : c == 6 ? 12 : c == 7 ? 9 : c == 8 ? 9 : c == 9 ? 7 : c == 10 ? 8 : c == 11 ? 9 : c == 12 ? 11 : 7
+                if (n == 0) printf " %*s", w, "-"; else printf " %*.2f", w, n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+            }
+            printf "\n"
+        }'
 done

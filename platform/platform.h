@@ -25,6 +25,12 @@ struct Sound {
     virtual ~Sound() = default;
 };
 
+// An off-screen picture the game draws into once and shows often; the backend owns it.
+struct Canvas {
+    int w = 0, h = 0;
+    virtual ~Canvas() = default;
+};
+
 // Blend modes by the numbers the game uses.
 enum Blend { BlendMask = 1, BlendSolid = 2, BlendAlpha = 3, BlendLight = 4, BlendShade = 5 };
 
@@ -77,7 +83,28 @@ struct Backend {
 
     // A message box where a display exists; stderr is written by the caller.
     virtual void showError(const std::string& title, const std::string& message) = 0;
+
+    // --- off-screen canvases ---------------------------------------------------------------
+    // The defaults are a backend without canvases. canvasEpoch is 0 when the backend offers
+    // none; otherwise a number never given before whenever the canvases made earlier are
+    // gone with the graphics, so that a holder forgets them instead of releasing them.
+    virtual uint64_t canvasEpoch() { return 0; }
+    // A w x h canvas whose pixels are undefined until drawn; null when none can be made.
+    virtual Canvas* createCanvas(int, int) { return nullptr; }
+    // Sends every later draw (clear included) into the canvas, or back to the screen for
+    // null; false when it cannot. The drawing state is the screen's and stays as it is.
+    virtual bool drawInto(Canvas* c) { return c == nullptr; }
+    // Copies the whole canvas unblended, unscaled and unturned, its top-left corner on the
+    // screen pixel (x, y); the drawing state plays no part.
+    virtual void drawCanvas(const Canvas*, int, int) {}
+    virtual void releaseCanvas(Canvas*) {}  // null releases nothing
 };
+
+// A number never handed out before in this process, for canvasEpoch.
+inline uint64_t freshEpoch() {
+    static uint64_t last = 0;
+    return ++last;
+}
 
 // The game clock starts here so that every reading is far beyond the 2000 ms that shot
 // lifetimes compare against, and stays positive for weeks of play.
@@ -117,6 +144,13 @@ inline void movePointer(int x, int y) { backend().movePointer(x, y); }
 inline void hidePointer() { backend().hidePointer(); }
 inline bool quitRequested() { return backend().quitRequested(); }
 inline int32_t millis() { return backend().millis(); }
+
+// --- off-screen canvases: thin forwards as above ---------------------------------------
+inline uint64_t canvasEpoch() { return backend().canvasEpoch(); }
+inline Canvas* createCanvas(int w, int h) { return backend().createCanvas(w, h); }
+inline bool drawInto(Canvas* c) { return backend().drawInto(c); }
+inline void drawCanvas(const Canvas* c, int x, int y) { backend().drawCanvas(c, x, y); }
+inline void releaseCanvas(Canvas* c) { backend().releaseCanvas(c); }
 
 // Writes the message to stderr and, where a display exists, shows it in a message box.
 void reportError(const std::string& message);

@@ -95,6 +95,39 @@ void Recorder::movePointer(int x, int y) {
     add(Call::MovePointer, x, y);
 }
 
+// A canvas of the recorder is only its size and its number.
+namespace {
+struct RecCanvas : Canvas {
+    int number = 0;
+};
+int numberOf(const Canvas* c) { return c ? static_cast<const RecCanvas*>(c)->number : 0; }
+}  // namespace
+
+Canvas* Recorder::createCanvas(int w, int h) {
+    if (!canvases || liveCanvases() >= canvasLimit || w <= 0 || h <= 0) return nullptr;
+    auto c = std::make_unique<RecCanvas>();
+    c->w = w, c->h = h, c->number = ++canvasesMade;
+    add(Call::CanvasNew, w, h, c->number);
+    canvasList.push_back(std::move(c));
+    return canvasList.back().get();
+}
+
+bool Recorder::drawInto(Canvas* c) {
+    add(Call::DrawInto, numberOf(c));
+    return true;
+}
+
+void Recorder::drawCanvas(const Canvas* c, int x, int y) {
+    if (c) add(Call::CanvasDraw, x, y, numberOf(c));
+}
+
+void Recorder::releaseCanvas(Canvas* c) {
+    auto it = std::find_if(canvasList.begin(), canvasList.end(), [c](const auto& p) { return p.get() == c; });
+    if (it == canvasList.end()) return;
+    add(Call::CanvasFree, numberOf(c));
+    canvasList.erase(it);
+}
+
 std::vector<Call> Recorder::calls(Call::Op op) const {
     std::vector<Call> out;
     std::copy_if(log.begin(), log.end(), std::back_inserter(out), [op](const Call& c) { return c.op == op; });

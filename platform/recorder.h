@@ -15,7 +15,8 @@ namespace plat {
 
 // One logged call. Numbers go to a..d in the order of the call's arguments.
 struct Call {
-    enum Op { Present, Clear, Color, Alpha, Blend, Rotation, Scale, Image, Rect, Line, Text, Play, MovePointer };
+    enum Op { Present, Clear, Color, Alpha, Blend, Rotation, Scale, Image, Rect, Line, Text, Play, MovePointer,
+              CanvasNew, DrawInto, CanvasDraw, CanvasFree };
     Op op;
     double a = 0, b = 0, c = 0, d = 0;
     std::string text;  // image or sound file, or the text drawn
@@ -73,6 +74,19 @@ struct Recorder : Backend {
     int32_t millis() override { return clock; }
     void showError(const std::string&, const std::string& message) override { errors.push_back(message); }
 
+    // Canvases, off unless a test switches them on. Each has a number from 1 up, logged as
+    // CanvasNew(w, h, number), DrawInto(number, or 0 for the screen), CanvasDraw(x, y,
+    // number) and CanvasFree(number). While `canvasLimit` canvases exist, no more are made.
+    bool canvases = false;
+    int canvasLimit = 1 << 30;
+    uint64_t epoch = freshEpoch();  // a test may take a fresh one to drop every canvas
+    uint64_t canvasEpoch() override { return canvases ? epoch : 0; }
+    Canvas* createCanvas(int w, int h) override;
+    bool drawInto(Canvas* c) override;
+    void drawCanvas(const Canvas* c, int x, int y) override;
+    void releaseCanvas(Canvas* c) override;
+    int liveCanvases() const { return int(canvasList.size()); }
+
     // The drawing state as the calls left it, so tests can check what a pass restores.
     int r = 255, g = 255, b = 255, blend = BlendAlpha;
     double alpha = 1, rotation = 0, scaleX = 1, scaleY = 1;
@@ -85,6 +99,8 @@ struct Recorder : Backend {
   private:
     std::vector<std::unique_ptr<plat::Image>> images;
     std::vector<std::unique_ptr<plat::Sound>> sounds;
+    std::vector<std::unique_ptr<plat::Canvas>> canvasList;
+    int canvasesMade = 0;
     void add(Call::Op op, double a = 0, double b = 0, double c = 0, double d = 0, std::string text = {});
 };
 

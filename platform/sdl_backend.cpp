@@ -140,6 +140,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
         return false;
     }
     s.draw = DrawState{};
+    s.epoch = freshEpoch();
     std::string log = environment("TERVANA_FRAME_LOG");
     if (!log.empty()) s.frameLog = std::fopen(log.c_str(), "w");
     s.pacer.start(s.vsync ? 0 : rate, int64_t(steadyMillis()));
@@ -151,6 +152,7 @@ void SdlBackend::closeGraphics() {
     SdlState& s = *st;
     closeAudio(s.audio);
     s.images.clear(), s.pages.clear(), s.white = SdlImage{};  // their textures go with the renderer
+    s.canvases.clear(), s.target = nullptr, s.epoch = freshEpoch();
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
     s.renderer = nullptr, s.window = nullptr, s.font = nullptr, s.relative = false;
@@ -223,7 +225,7 @@ static void pumpEvents(SdlState& s) {
 static void logFrame(SdlState& s) {
     using namespace std::chrono;
     long long us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    std::fprintf(s.frameLog, "%lld %d\n", us, s.drawsThisFrame);
+    std::fprintf(s.frameLog, "%lld %d %d\n", us, s.drawsThisFrame, s.fillsThisFrame);
     std::fflush(s.frameLog);  // read while the game runs
 }
 
@@ -234,7 +236,7 @@ void SdlBackend::present() {
     int64_t wait = s.pacer.wait(int64_t(steadyMillis()));
     if (wait > 0) SDL_Delay(Uint32(wait));
     if (s.frameLog) logFrame(s);
-    s.drawsThisFrame = 0;
+    s.drawsThisFrame = s.fillsThisFrame = 0;
     pumpEvents(s);
 }
 
@@ -286,9 +288,11 @@ static SDL_FPoint place(const DrawState& d, double ax, double ay, double u, doub
     return SDL_FPoint{float(ax + u * d.cosR - v * d.sinR), float(ay + u * d.sinR + v * d.cosR)};
 }
 
-// True when a shape within `radius` of (x, y), however turned, cannot touch the screen.
+// True when a shape within `radius` of (x, y), however turned, cannot touch the screen or
+// the canvas drawn into.
 static bool offScreen(const SdlState& s, double x, double y, double radius) {
-    return x + radius < 0 || y + radius < 0 || x - radius > s.width || y - radius > s.height;
+    int w = s.target ? s.target->w : s.width, h = s.target ? s.target->h : s.height;
+    return x + radius < 0 || y + radius < 0 || x - radius > w || y - radius > h;
 }
 
 // --- drawing ---------------------------------------------------------------------------
@@ -432,6 +436,57 @@ void SdlBackend::playSound(const Sound* s) { startVoice(st->audio, static_cast<c
 
 void SdlBackend::pauseAudio(bool paused) {
     if (st->audio.device) SDL_PauseAudioDevice(st->audio.device, paused ? 1 : 0);
+}
+
+// --- canvases --------------------------------------------------------------------------
+
+uint64_t SdlBackend::canvasEpoch() {
+    SdlState& s = *st;
+    return s.renderer && SDL_RenderTargetSupported(s.renderer) ? s.epoch : 0;
+}
+
+Canvas* SdlBackend::createCanvas(int w, int h) {
+    SdlState& s = *st;
+    if (canvasEpoch() == 0 || w <= 0 || h <= 0) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!tex) return nullptr;
+    // Copied 1:1 onto whole pixels, the nearest texel is the exact one; and where the renderer
+    // scales the picture (a full screen in a mode the display lacks), neighbouring canvases
+    // still meet without a seam, which filtering clamped at each canvas's edge would show.
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    auto c = std::make_unique<SdlCanvas>();
+    c->w = w, c->h = h, c->tex = tex;
+    s.canvases.push_back(std::move(c));
+    return s.canvases.back().get();
+}
+
+bool SdlBackend::drawInto(Canvas* c) {
+    SdlState& s = *st;
+    if (!s.renderer) return c == nullptr;
+    auto* target = static_cast<SdlCanvas*>(c);
+    if (SDL_SetRenderTarget(s.renderer, target ? target->tex : nullptr) != 0) return false;
+    s.target = target;
+    if (target) ++s.fillsThisFrame;
+    return true;
+}
+
+void SdlBackend::drawCanvas(const Canvas* c, int x, int y) {
+    SdlState& s = *st;
+    auto* canvas = static_cast<const SdlCanvas*>(c);
+    if (!canvas || !s.renderer) return;
+    ++s.drawsThisFrame;
+    SDL_Rect dst{x, y, canvas->w, canvas->h};
+    SDL_RenderCopy(s.renderer, canvas->tex, nullptr, &dst);
+}
+
+void SdlBackend::releaseCanvas(Canvas* c) {
+    SdlState& s = *st;
+    auto it = std::find_if(s.canvases.begin(), s.canvases.end(), [c](const auto& p) { return p.get() == c; });
+    if (it == s.canvases.end()) return;
+    if (s.target == c) drawInto(nullptr);
+    SDL_DestroyTexture((*it)->tex);
+    s.canvases.erase(it);
 }
 
 // --- input ------------------------------------------------------------------------------

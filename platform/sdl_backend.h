@@ -47,6 +47,11 @@ struct SdlBackend : Backend {
     bool quitRequested() override;
     int32_t millis() override;
     void showError(const std::string& title, const std::string& message) override;
+    uint64_t canvasEpoch() override;
+    Canvas* createCanvas(int w, int h) override;
+    bool drawInto(Canvas* c) override;
+    void drawCanvas(const Canvas* c, int x, int y) override;
+    void releaseCanvas(Canvas* c) override;
 
     // For tests: the frame drawn so far as 8-bit RGBA rows, top row first (before present).
     bool readPixels(std::vector<uint8_t>& rgba);

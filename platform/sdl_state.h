@@ -18,6 +18,11 @@ struct SdlImage : Image {
     SDL_Rect src{};              // where the image lies in `tex`
 };
 
+// An off-screen canvas: a texture the renderer can draw into.
+struct SdlCanvas : Canvas {
+    SDL_Texture* tex = nullptr;
+};
+
 // A shared texture that images are packed onto in shelves, left to right, top to bottom.
 struct AtlasPage {
     SDL_Texture* tex = nullptr;
@@ -65,6 +70,11 @@ struct SdlState {
     std::vector<AtlasPage> pages;
     SdlImage white;  // white pixels on the first page that rectangles are filled from
 
+    // Canvases, and where drawing goes: into `target`, or onto the screen when null.
+    std::vector<std::unique_ptr<SdlCanvas>> canvases;
+    SdlCanvas* target = nullptr;
+    uint64_t epoch = 0;  // new with every opening of the graphics
+
     // Text: one atlas of every glyph; `glyphSlot` maps a code point below 256 to its
     // place in the atlas, or -1 for a character that is not drawn.
     SDL_Texture* font = nullptr;
@@ -81,9 +91,10 @@ struct SdlState {
     uint64_t lastPump = 0;     // steady clock, ms, when the window's events were last collected
 
     // Frame log for measuring the real game (TERVANA_FRAME_LOG names the file): one line
-    // per present, the wall clock in microseconds and the draw calls of that frame.
+    // per present, the wall clock in microseconds, the draw calls of that frame and the
+    // times it turned drawing into a canvas.
     std::FILE* frameLog = nullptr;
-    int drawsThisFrame = 0;
+    int drawsThisFrame = 0, fillsThisFrame = 0;
     SdlAudio audio;
 };
 

@@ -61,3 +61,23 @@ struct TMap {
 struct TTiles {
     static int draw(int x, int y, int kind, int height, int p);
 };
+
+// --- the ground, shared by the tile-by-tile path and the chunk cache ------------------------
+// TMap::draw's picture drawn tile by tile, each visible cell by TTiles::draw (render.cpp).
+void drawGroundTiles(int cx, int cy, int w, int h);
+// Cell (x, y), inside the grid, drawn with TTiles's calls, the world pixel (ox, oy) at the
+// top-left corner of what is drawn into (render.cpp); and the grey its tile is tinted with.
+void drawGroundCell(int x, int y, int ox, int oy);
+int groundGrey(int x, int y);
+
+// The ground cache (ground.cpp): chunks of ChunkCells x ChunkCells cells drawn into canvases
+// of the backend and copied to the screen whole. A chunk's canvas has the world pixel
+// (ChunkPixels * i - 32, ChunkPixels * j - 32) at its corner, chunk (0, 0) holding cell (0, 0).
+constexpr int ChunkCells = 8;
+constexpr int ChunkPixels = 64 * ChunkCells;
+// Chunks are prepared this far ahead of the screen, one a frame, before they are seen.
+constexpr int ChunkMargin = 128;
+// Draws TMap::draw's picture from the cache and returns true; returns false, having drawn
+// nothing, when the cache cannot: no canvases, a canvas that failed (reported once), no
+// cell in view, or a camera other than CameraX, CameraY (TTiles places tiles by those).
+bool drawGroundCached(int cx, int cy, int w, int h);

@@ -1,0 +1,136 @@
+// Off-screen canvases of the SDL backend, drawn through SDL's offscreen video driver (or the
+// dummy driver's software renderer where EGL is missing) and read back before present.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/sdl_backend.h"
+
+namespace {
+
+constexpr int side = 64;  // the screen
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << c.r << ',' << c.g << ',' << c.b; }
+
+void headless() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("TERVANA_NO_MESSAGEBOX", "1", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+bool open(plat::SdlBackend& sdl) {
+    headless();
+    std::string error;
+    if (sdl.openGraphics(side, side, 0, 0, error)) return true;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    return sdl.openGraphics(side, side, 0, 0, error);
+}
+
+class SdlCanvas : public testing::Test {
+  protected:
+    plat::SdlBackend sdl;
+    std::vector<uint8_t> frame;
+
+    void SetUp() override {
+        ASSERT_TRUE(open(sdl));
+        sdl.clear();
+    }
+    void grab() { ASSERT_TRUE(sdl.readPixels(frame)); }
+    Rgb at(int x, int y) const {
+        const uint8_t* p = &frame[size_t((y * side + x) * 4)];
+        return Rgb{p[0], p[1], p[2]};
+    }
+    void fill(double x, double y, double w, double h, int r, int g, int b, double alpha = 1) {
+        sdl.setColor(r, g, b);
+        sdl.setAlpha(alpha);
+        sdl.drawRect(x, y, w, h);
+        sdl.setAlpha(1);
+    }
+    plat::Image* white16() {
+        std::vector<uint8_t> px(16 * 16 * 4, 255);
+        std::string file = testing::TempDir() + "tervana_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_white.png", error;
+        EXPECT_TRUE(plat::savePng(file, 16, 16, px.data(), error)) << error;
+        plat::Image* img = sdl.loadImage(file);
+        std::remove(file.c_str());
+        return img;
+    }
+};
+
+TEST_F(SdlCanvas, IsCopiedWholeAndOpaqueWhateverTheDrawingState) {
+    fill(0, 0, side, side, 0, 0, 255);  // a blue screen the copy must replace, not blend with
+    plat::Canvas* c = sdl.createCanvas(32, 32);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(sdl.drawInto(c));
+    sdl.clear();
+    fill(0, 0, 16, 32, 255, 0, 0);
+    fill(16, 0, 1, 32, 0, 255, 0);        // a one-pixel stripe stays one pixel: no filtering
+    fill(17, 0, 15, 32, 255, 0, 0, 0.5);  // half-strength red over the canvas's black
+    ASSERT_TRUE(sdl.drawInto(nullptr));
+    grab();
+    EXPECT_EQ(at(20, 20), (Rgb{0, 0, 255})) << "drawing into the canvas reached the screen";
+    sdl.setColor(10, 20, 30);
+    sdl.setAlpha(0.3);
+    sdl.setBlend(plat::BlendLight);
+    sdl.setRotation(30);
+    sdl.setScale(2, 2);
+    sdl.drawCanvas(c, 8, 8);
+    grab();
+    EXPECT_EQ(at(7, 8), (Rgb{0, 0, 255}));
+    EXPECT_EQ(at(8, 8), (Rgb{255, 0, 0}));
+    EXPECT_EQ(at(23, 39), (Rgb{255, 0, 0}));
+    EXPECT_EQ(at(24, 20), (Rgb{0, 255, 0}));
+    EXPECT_EQ(at(25, 20), (Rgb{128, 0, 0}));
+    EXPECT_EQ(at(39, 39), (Rgb{128, 0, 0}));
+    EXPECT_EQ(at(40, 40), (Rgb{0, 0, 255}));
+}
+
+TEST_F(SdlCanvas, DrawsAreKeptAnywhereInACanvasLargerThanTheScreen) {
+    plat::Image* img = white16();
+    plat::Canvas* c = sdl.createCanvas(256, 256);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(sdl.drawInto(c));
+    sdl.clear();
+    sdl.setColor(255, 255, 255);
+    sdl.drawImage(img, 200, 200);  // beyond the 64 x 64 screen, inside the canvas
+    fill(200, 170, 8, 8, 0, 255, 0);
+    sdl.drawInto(nullptr);
+    sdl.drawCanvas(c, -160, -160);
+    grab();
+    EXPECT_EQ(at(40, 40), (Rgb{255, 255, 255}));
+    EXPECT_EQ(at(44, 14), (Rgb{0, 255, 0}));
+}
+
+TEST(SdlCanvasLife, EpochsNewWithTheGraphicsAndFailuresReturnNull) {
+    plat::SdlBackend sdl;
+    EXPECT_EQ(sdl.canvasEpoch(), 0u);  // no graphics, no canvases
+    EXPECT_EQ(sdl.createCanvas(8, 8), nullptr);
+    ASSERT_TRUE(open(sdl));
+    uint64_t first = sdl.canvasEpoch();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(sdl.createCanvas(1 << 16, 1 << 16), nullptr);  // beyond any texture size
+    EXPECT_EQ(sdl.createCanvas(0, 8), nullptr);
+    plat::Canvas* c = sdl.createCanvas(8, 8);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(sdl.drawInto(c));
+    sdl.releaseCanvas(c);  // the canvas drawn into: drawing goes back to the whole screen
+    sdl.clear();
+    sdl.setColor(255, 255, 255);
+    sdl.drawRect(40, 40, 4, 4);
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(sdl.readPixels(px));
+    EXPECT_EQ(px[size_t(41 * side + 41) * 4], 255);
+    sdl.closeGraphics();
+    EXPECT_EQ(sdl.canvasEpoch(), 0u);
+    ASSERT_TRUE(open(sdl));
+    EXPECT_NE(sdl.canvasEpoch(), 0u);
+    EXPECT_NE(sdl.canvasEpoch(), first);
+}
+
+}  // namespace

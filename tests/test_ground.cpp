@@ -1,0 +1,464 @@
+// The ground cache: which chunks it prepares, shows, keeps and forgets, on the recording
+// backend with canvases switched on; and on the SDL backend, that the picture it shows is the
+// picture drawn tile by tile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/recorder.h"
+#include "platform/sdl_backend.h"
+#include "world/world.h"
+
+namespace {
+
+using plat::Call;
+
+constexpr int W = 1024, H = 768;
+
+// Every cell differs from its neighbours, so a misplaced or missing call shows.
+uint8_t patternCell(int x, int y) { return uint8_t((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 11); }
+
+void paintGrid() {
+    for (int x = 0; x < MapSize; ++x)
+        for (int y = 0; y < MapSize; ++y) cellAt(x, y) = patternCell(x, y);
+}
+
+// The world pixel at the top-left corner of chunk i's canvas, on either axis.
+int chunkCorner(int i) { return i * ChunkPixels - 32; }
+
+struct Ground : ::testing::Test {
+    plat::Recorder rec;
+
+    void SetUp() override {
+        plat::use(&rec);
+        rec.canvases = true;
+        const char* files[] = {"erde.png", "wasser.png", "gras.png", "sand.png", "baum.png", "blatt.png"};
+        for (int k = 0; k < 6; ++k) TileImages[size_t(k)] = rec.loadImage(files[k]);
+        paintGrid();
+    }
+    void TearDown() override {
+        std::memset(worldgrid, 0, sizeof worldgrid);
+        TileImages.fill(nullptr);
+        CameraX = CameraY = 0;
+    }
+
+    // One frame of the ground with the camera at (cx, cy); the log holds its calls alone.
+    void frame(int cx, int cy) {
+        CameraX = cx, CameraY = cy;
+        rec.clearLog();
+        TMap::draw(cx, cy, W, H);
+    }
+    std::vector<int> painted() const {
+        std::vector<int> out;
+        for (const Call& c : rec.calls(Call::DrawInto))
+            if (c.a != 0) out.push_back(int(c.a));
+        return out;
+    }
+    // The chunk each canvas shown this frame holds, found from where it was drawn.
+    std::map<int, std::pair<int, int>> shown() const {
+        std::map<int, std::pair<int, int>> out;
+        for (const Call& c : rec.calls(Call::CanvasDraw))
+            out[int(c.c)] = {(int(c.a) + CameraX + 32) / ChunkPixels, (int(c.b) + CameraY + 32) / ChunkPixels};
+        return out;
+    }
+    std::set<std::pair<int, int>> paintedChunks() const {
+        std::set<std::pair<int, int>> out;
+        auto where = shown();
+        for (int n : painted()) out.insert(where.at(n));
+        return out;
+    }
+    // The calls that reached the screen: none drawn into a canvas, no canvas bookkeeping.
+    std::vector<Call> screenCalls() const {
+        std::vector<Call> out;
+        int target = 0;
+        for (const Call& c : rec.log) {
+            if (c.op == Call::DrawInto) target = int(c.a);
+            bool canvasOp = c.op == Call::CanvasNew || c.op == Call::DrawInto || c.op == Call::CanvasFree;
+            if (target == 0 && !canvasOp) out.push_back(c);
+        }
+        return out;
+    }
+    // Frames with the camera moving by (dx, dy) each; after the first, a frame draws into one
+    // canvas at most and shows no chunk drawn in the same frame. Returns the canvases made.
+    int walk(int& cx, int& cy, int dx, int dy, int frames) {
+        int made = 0;
+        for (int f = 0; f < frames; ++f) {
+            cx += dx, cy += dy;
+            frame(cx, cy);
+            std::vector<int> now = painted();
+            EXPECT_LE(now.size(), 1u) << "at " << cx << ", " << cy;
+            for (auto& [n, ij] : shown())
+                EXPECT_EQ(std::count(now.begin(), now.end(), n), 0) << "chunk " << ij.first << ", " << ij.second << " was drawn as it came into view";
+            made += int(rec.calls(Call::CanvasNew).size());
+            EXPECT_LE(rec.liveCanvases(), 20);  // 20 MiB: 512 x 512 pixels of 4 bytes each
+            if (testing::Test::HasFailure()) break;
+        }
+        return made;
+    }
+    // The same frame drawn tile by tile, on a recorder without canvases.
+    std::vector<Call> tileByTile(int cx, int cy) {
+        plat::Recorder plain;
+        plat::use(&plain);
+        CameraX = cx, CameraY = cy;
+        TMap::draw(cx, cy, W, H);
+        plat::use(&rec);
+        return plain.log;
+    }
+};
+
+bool sameCalls(const std::vector<Call>& a, const std::vector<Call>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Call& x, const Call& y) {
+        return x.op == y.op && x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.text == y.text;
+    });
+}
+
+TEST_F(Ground, ChunksCoverTheGroundOnScreenOnceAndOnlyWhatMeetsIt) {
+    struct View {
+        const char* name;
+        int cx, cy;
+    } views[] = {
+        {"origin", 0, 0},
+        {"cell boundary", 64 * 40 - 32, 64 * 30 - 32},
+        {"negative: column and row -1 hold the copies of 0", -100, -300},
+        {"negative, chunk -1 in view", -600, -700},
+        {"far edge", 2047 * 64 - 500, 2047 * 64 - 300},
+        {"a chunk edge half-way across", chunkCorner(7) - W / 2, chunkCorner(9) - H / 2},
+        {"anywhere", 12345, 6789},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        frame(v.cx, v.cy);
+        std::vector<Call> draws = rec.calls(Call::CanvasDraw);
+        ASSERT_FALSE(draws.empty());
+        for (const Call& d : draws) {
+            EXPECT_LT(d.a, W);
+            EXPECT_LT(d.b, H);
+            EXPECT_GT(d.a + ChunkPixels, 0);
+            EXPECT_GT(d.b + ChunkPixels, 0);
+        }
+        // Every screen pixel showing cells -1 .. 2047 lies in exactly one canvas.
+        for (int sx = 0; sx < W; sx += 7)
+            for (int sy = 0; sy < H; sy += 7) {
+                int wx = sx + v.cx, wy = sy + v.cy;
+                if (wx < -96 || wy < -96 || wx > 2047 * 64 + 31 || wy > 2047 * 64 + 31) continue;
+                int covering = 0;
+                for (const Call& d : draws)
+                    covering += sx >= d.a && sx < d.a + ChunkPixels && sy >= d.b && sy < d.b + ChunkPixels;
+                ASSERT_EQ(covering, 1) << "screen " << sx << ", " << sy;
+            }
+    }
+}
+
+// Cells 8i .. 8i + 8 by 8j .. 8j + 8 but the last, as the tile-by-tile path draws them with
+// the camera on the chunk's corner: its own cells and the column and row whose copies reach
+// into it.
+TEST_F(Ground, AChunkIsDrawnWithTheTileCallsOfItsCellsAndTheirRightAndLowerNeighbours) {
+    struct Case {
+        int i, j;
+    } cases[] = {{5, 7}, {0, 0}, {-1, 3}, {255, 255}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.i) + ", " + std::to_string(k.j));
+        int ox = chunkCorner(k.i), oy = chunkCorner(k.j);
+        frame(ox, oy);  // the chunk at the screen's corner
+        int number = 0;
+        for (auto& [n, ij] : shown())
+            if (ij == std::make_pair(k.i, k.j)) number = n;
+        ASSERT_NE(number, 0);
+        std::vector<Call> into;
+        bool inside = false;
+        for (const Call& c : rec.log) {
+            if (c.op == Call::DrawInto) inside = int(c.a) == number;
+            else if (inside) into.push_back(c);
+        }
+        ASSERT_FALSE(into.empty());
+        EXPECT_EQ(into[0].op, Call::Clear);
+        into.erase(into.begin());
+        // Each cell of the tile path makes nine calls, its whole tile at (64 x - ox, 64 y - oy).
+        std::vector<Call> tiles = tileByTile(ox, oy), want;
+        for (size_t at = 0; at + 8 < tiles.size(); at += 9) {
+            const Call& whole = tiles[at + 1];
+            bool column = whole.a >= 32 && whole.a <= 32 + ChunkPixels, row = whole.b >= 32 && whole.b <= 32 + ChunkPixels;
+            bool corner = whole.a == 32 + ChunkPixels && whole.b == 32 + ChunkPixels;
+            if (column && row && !corner)
+                want.insert(want.end(), tiles.begin() + long(at), tiles.begin() + long(at + 9));
+        }
+        EXPECT_TRUE(sameCalls(into, want)) << into.size() << " calls, want " << want.size();
+    }
+}
+
+// Faster than the player ever walks (4.3 pixels a frame at most, walking and strafing).
+TEST_F(Ground, WalkingFindsEveryChunkPreparedBeforeItIsSeenOneAFrame) {
+    struct Leg {
+        int dx, dy, frames;
+    } legs[] = {{5, 0, 400}, {4, 4, 300}, {0, 5, 200}, {-4, 4, 300}, {-5, 0, 500}, {-4, -4, 200}, {0, -5, 400}, {4, -4, 300}};
+    int cx = 900 * 64, cy = 900 * 64, made = 0;
+    frame(cx, cy);
+    made += int(rec.calls(Call::CanvasNew).size());
+    for (const Leg& leg : legs) made += walk(cx, cy, leg.dx, leg.dy, leg.frames);
+    EXPECT_LE(made, 20);  // the walk crossed far more chunks than that
+}
+
+TEST_F(Ground, TurningBackFindsTheChunksItLeftLastStillThere) {
+    int cx = chunkCorner(100), cy = chunkCorner(100);
+    frame(cx, cy);
+    for (int f = 0; f < 1000; ++f) frame(cx += 4, cy);  // eight chunk columns to the right
+    size_t again = 0;
+    for (int f = 0; f < 225; ++f) {  // back across the two columns left last
+        frame(cx -= 4, cy);
+        again += painted().size();
+    }
+    EXPECT_EQ(again, 0u);
+}
+
+TEST_F(Ground, ChangedCellsHaveTheirChunksDrawnAgain) {
+    using Chunks = std::set<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        int x, y;
+        Chunks redrawn;
+    } cases[] = {
+        {"inside a chunk", 8 * 4 + 3, 8 * 3 + 5, {{4, 3}}},
+        {"first column of the next chunk: its copy reaches left", 8 * 4, 8 * 3 + 5, {{3, 3}, {4, 3}}},
+        {"first row of the chunk below: its copy reaches up", 8 * 3 + 2, 8 * 4, {{3, 3}, {3, 4}}},
+        {"a chunk's corner cell: copies reach left and up, not up-left", 8 * 4, 8 * 4, {{4, 3}, {3, 4}, {4, 4}}},
+    };
+    int cx = chunkCorner(3) + 100, cy = chunkCorner(3) + 100;  // chunks 3..5 by 3..4 in view
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int f = 0; f < 30; ++f) frame(cx, cy);  // everything in view and ahead ready
+        ASSERT_TRUE(painted().empty());
+        cellAt(c.x, c.y) ^= 0x59;  // another kind, height and walkability
+        frame(cx, cy);
+        EXPECT_EQ(paintedChunks(), c.redrawn);
+    }
+    // A new world after resetGame: every chunk in view shows the new grid at once.
+    std::array<plat::Image*, 6> tiles = TileImages;
+    resetGame();
+    TileImages = tiles;
+    frame(cx, cy);
+    EXPECT_EQ(paintedChunks().size(), 6u);
+    EXPECT_EQ(shown().size(), 6u);
+}
+
+TEST_F(Ground, NewTileImagesHaveEveryChunkDrawnAgain) {
+    int cx = 70000, cy = 50000;
+    for (int f = 0; f < 30; ++f) frame(cx, cy);
+    TileImages[2] = rec.loadImage("gras.png");  // the same file loaded again: another image
+    frame(cx, cy);
+    EXPECT_EQ(paintedChunks().size(), shown().size());
+    for (int f = 0; f < 20; ++f) frame(cx, cy);  // those ahead are drawn again too, one a frame
+    walk(cx, cy, 4, 3, 200);
+}
+
+TEST_F(Ground, CanvasesOfAnEarlierBackendAreForgottenNotReleased) {
+    frame(30000, 30000);
+    int before = int(rec.calls(Call::CanvasNew).size());
+    ASSERT_GT(before, 0);
+    rec.epoch = plat::freshEpoch();  // the graphics were opened anew: those canvases are gone
+    frame(30000, 30000);
+    EXPECT_TRUE(rec.calls(Call::CanvasFree).empty());
+    EXPECT_EQ(int(rec.calls(Call::CanvasNew).size()), int(shown().size()));
+    for (auto& [n, ij] : shown()) EXPECT_GT(n, before);
+}
+
+TEST_F(Ground, AFailedCanvasWarnsOnceAndTheGroundIsDrawnTileByTile) {
+    struct Case {
+        const char* name;
+        int limit;       // canvases that can exist
+        int goodFrames;  // frames shown from chunks before one fails
+    } cases[] = {{"among the first frame's chunks", 2, 0}, {"for a chunk ahead", 6, 1}};
+    int cx = chunkCorner(3) + 100, cy = chunkCorner(3) + 100;  // six chunks in view
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.epoch = plat::freshEpoch();
+        rec.canvasLimit = c.limit;
+        testing::internal::CaptureStderr();
+        for (int f = 0; f < c.goodFrames; ++f) {
+            frame(cx, cy);
+            EXPECT_EQ(shown().size(), 6u);
+        }
+        frame(cx, cy);  // the frame that fails
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("canvas"), std::string::npos) << err;
+        EXPECT_EQ(rec.liveCanvases(), 0);
+        if (c.goodFrames == 0) {
+            EXPECT_TRUE(sameCalls(screenCalls(), tileByTile(cx, cy)));  // no chunk reached the screen
+        }
+        testing::internal::CaptureStderr();
+        for (int f = 1; f <= 3; ++f) {
+            frame(cx + 3 * f, cy);
+            EXPECT_TRUE(sameCalls(rec.log, tileByTile(cx + 3 * f, cy)));
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+TEST_F(Ground, LeavesTheDrawingStateAsTheTilePathDoes) {
+    struct View {
+        int cx, cy;
+    } views[] = {{0, 0}, {-600, -700}, {2047 * 64 - 500, 2047 * 64 - 300}, {12345, 6789}};
+    for (const View& v : views) {
+        SCOPED_TRACE(std::to_string(v.cx) + ", " + std::to_string(v.cy));
+        plat::Recorder plain;
+        plat::use(&plain);
+        CameraX = v.cx, CameraY = v.cy;
+        TMap::draw(v.cx, v.cy, W, H);
+        plat::use(&rec);
+        frame(v.cx, v.cy);
+        ASSERT_FALSE(rec.calls(Call::CanvasDraw).empty());
+        EXPECT_EQ(std::vector<double>({double(rec.r), double(rec.g), double(rec.b), rec.alpha, rec.scaleX, rec.scaleY}),
+                  std::vector<double>({double(plain.r), double(plain.g), double(plain.b), plain.alpha, plain.scaleX, plain.scaleY}));
+    }
+}
+
+TEST_F(Ground, WithoutCanvasesOrForAnotherCameraTheTilesAreDrawnOneByOne) {
+    struct Case {
+        const char* name;
+        bool canvases;
+        int cameraShift;
+    } cases[] = {{"no canvases", false, 0}, {"a camera other than CameraX, CameraY", true, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.canvases = c.canvases;
+        CameraX = 5000 + c.cameraShift, CameraY = 7000;
+        rec.clearLog();
+        TMap::draw(5000, 7000, W, H);
+        std::vector<Call> log = rec.log;
+        plat::Recorder plain;
+        plat::use(&plain);
+        TMap::draw(5000, 7000, W, H);
+        plat::use(&rec);
+        EXPECT_TRUE(sameCalls(log, plain.log));
+    }
+    frame(-5000, -5000);  // nothing of the grid in view: nothing drawn at all
+    EXPECT_TRUE(rec.log.empty());
+}
+
+// --- the picture, on the SDL backend ------------------------------------------------------
+
+// Files the tests write, removed when the test program ends.
+struct TempFiles {
+    std::vector<std::string> names;
+    ~TempFiles() {
+        for (const std::string& n : names) std::remove(n.c_str());
+    }
+} tempFiles;
+
+// A tile of noise in its own hue; the tree's has soft transparent corners, so the black
+// that a chunk starts from must be the black the screen is cleared to.
+uint32_t tileTexel(int kind, int x, int y) {
+    uint32_t n = (uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(kind) * 83492791u) >> 7;
+    uint32_t r = 90 + (n & 63) + 40 * uint32_t(kind == 0 || kind == 3), g = 90 + (n >> 6 & 63) + 50 * uint32_t(kind == 2),
+             b = 90 + (n >> 12 & 63) + 60 * uint32_t(kind == 1);
+    int dx = 2 * x - 63, dy = 2 * y - 63;
+    uint32_t a = kind == 4 ? uint32_t(std::clamp(255 - (dx * dx + dy * dy - 2500) / 10, 0, 255)) : 255;
+    return r << 24 | g << 16 | b << 8 | a;
+}
+
+class SdlGround : public testing::Test {
+  protected:
+    plat::SdlBackend sdl;
+
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("TERVANA_NO_MESSAGEBOX", "1", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        if (!sdl.openGraphics(W, H, 0, 0, error)) {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ASSERT_TRUE(sdl.openGraphics(W, H, 0, 0, error)) << error;
+        }
+        plat::use(&sdl);
+        ASSERT_NE(sdl.canvasEpoch(), 0u);
+        for (int k = 0; k < 6; ++k) {
+            std::vector<uint8_t> px;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    for (int s = 24; s >= 0; s -= 8) px.push_back(uint8_t(tileTexel(k, x, y) >> s));
+            std::string file = testing::TempDir() + "tervana_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_tile" + std::to_string(k) + ".png", error;
+            tempFiles.names.push_back(file);
+            ASSERT_TRUE(plat::savePng(file, 64, 64, px.data(), error)) << error;
+            TileImages[size_t(k)] = sdl.loadImage(file);
+            ASSERT_NE(TileImages[size_t(k)], nullptr);
+        }
+        paintGrid();
+    }
+    void TearDown() override {
+        std::memset(worldgrid, 0, sizeof worldgrid);
+        TileImages.fill(nullptr);
+        CameraX = CameraY = 0;
+    }
+
+    std::vector<uint8_t> shot(bool cached, int cx, int cy) {
+        CameraX = cx, CameraY = cy;
+        sdl.clear();
+        if (cached) {
+            EXPECT_TRUE(drawGroundCached(cx, cy, W, H));
+        } else {
+            drawGroundTiles(cx, cy, W, H);
+        }
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(sdl.readPixels(px));
+        return px;
+    }
+
+    // Both ways; no channel of any pixel may differ by more than 1 in 255.
+    void expectSamePicture(int cx, int cy) {
+        std::vector<uint8_t> tiles = shot(false, cx, cy), cached = shot(true, cx, cy);
+        ASSERT_EQ(tiles.size(), cached.size());
+        int worst = 0, bad = 0;
+        size_t first = 0;
+        for (size_t k = 0; k < tiles.size(); ++k) {
+            if (k % 4 == 3) continue;
+            int d = std::abs(int(tiles[k]) - int(cached[k]));
+            if (d > 1 && bad++ == 0) first = k / 4;
+            worst = std::max(worst, d);
+        }
+        EXPECT_EQ(bad, 0) << "camera " << cx << ", " << cy << ": " << bad << " channels differ, by up to " << worst
+                          << "; first at screen " << first % W << ", " << first / W;
+    }
+};
+
+TEST_F(SdlGround, ChunksShowThePictureOfTheTiles) {
+    struct View {
+        const char* name;
+        int cx, cy;
+    } views[] = {
+        {"origin", 0, 0},
+        {"cell boundaries", 64 * 40 - 32, 64 * 30 - 32},
+        {"negative offsets", -100, -300},
+        {"negative, chunk -1 in view", -600, -700},
+        {"the grid's far edge", 2047 * 64 - 500, 2047 * 64 - 300},
+        {"a chunk edge half-way across", chunkCorner(7) - W / 2, chunkCorner(9) - H / 2},
+        {"odd offsets", 12345, 6789},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        expectSamePicture(v.cx, v.cy);
+    }
+}
+
+// A walk across some 30 chunks: chunks prepared ahead as the camera comes, and canvases
+// taken over from chunks left behind, which must not keep anything of their old picture.
+TEST_F(SdlGround, ChunksPreparedAheadAndCanvasesReusedShowTheSamePicture) {
+    int cx = chunkCorner(20) - W + 37, cy = chunkCorner(30) - H + 53;
+    for (int f = 1; f <= 160; ++f) {
+        cx += 16, cy += 12;
+        if (f % 16 == 0) {
+            expectSamePicture(cx, cy);
+        } else {
+            shot(true, cx, cy);
+        }
+    }
+}
+
+}  // namespace
