@@ -4,8 +4,10 @@
 # taken in turn so that builds compared share the machine's moods. Per run: the time from
 # start to the first game frame, the peak memory, the resident memory during play, the
 # process CPU time per game frame (utime + stime from /proc/PID/stat), the median, mean and
-# worst time between presented game frames, the frames over 17 ms, the game frames measured
-# and the chunks of ground drawn off screen (where the build logs them). Run r uses the seed
+# worst time between presented game frames, the frames over 17 ms, the longest a frame was
+# busy (from the end of the previous frame's wait to its picture done: its own cost, apart
+# from how late the system woke it), the game frames measured and the chunks of ground drawn
+# off screen (the last two where the build logs them). Run r uses the seed
 # 20261217 + r for every build. Ends with the median of every column per build.
 #
 # Usage: bench/frames.sh [-r runs] [-f rate] [-w] [build folder ...]
@@ -83,7 +85,7 @@ measure() {
         [ "$n" -ge $((16 + frames + 1)) ] && break
         [ "$n" -gt 17 ] && [ "$(tail -1 "$log" | cut -d' ' -f2)" -le 100 ] && break
         kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
+        sleep 1  # seldom: on two cores the processes this loop starts disturb the frames it measures
     done
     cpu1=$(cpuTicks "$pid") n1=$(awk '$2 > 100' "$log" | wc -l)
     n0=$((n0 - 16))
@@ -96,14 +98,14 @@ measure() {
     awk -v launched="$launched" -v frames="$frames" -v run="$r" -v name="$name" -v peak="$(cat "$work/peak.txt")" \
         -v rss100="$rss100" -v rss2000="$rss2000" -v cpu="$cpu" -v median="$median" '
         NR == 17 { start = ($1 - launched) / 1000 }
-        NR > 17 && NR <= 17 + frames && $2 > 100 { dt = ($1 - prev) / 1000; sum += dt; if (dt > worst) worst = dt; if (dt > 17) late++; n++; if (NF >= 3) { chunks += $3; logged = 1 } }
+        NR > 17 && NR <= 17 + frames && $2 > 100 { dt = ($1 - prev) / 1000; sum += dt; if (dt > worst) worst = dt; if (dt > 17) late++; n++; if (NF >= 3) { chunks += $3; logged = 1 }; if (NF >= 4 && $4 / 1000 > busy) busy = $4 / 1000 }
         { prev = $1 }
-        END { printf "%-8s %3d %8.0f %8.0f %11s %12s %9s %9s %7.2f %8.2f %9d %11d %7s\n", name, run, start, peak / 1024, rss100, rss2000, cpu, median, sum / n, worst, late, n, logged ? chunks : "-" }' "$log"
+        END { printf "%-8s %3d %8.0f %8.0f %11s %12s %9s %9s %7.2f %8.2f %9d %12s %11d %7s\n", name, run, start, peak / 1024, rss100, rss2000, cpu, median, sum / n, worst, late, busy ? sprintf("%.2f", busy) : "-", n, logged ? chunks : "-" }' "$log"
 }
 
 echo "frame rate $rate, walk $walk, $frames game frames per run"
 for k in "${!builds[@]}"; do echo "build$((k + 1)) = ${builds[$k]}"; done
-header="build    run start-ms peak-MiB rss@100-MiB rss@2000-MiB cpu-ms/fr median-ms mean-ms worst-ms over-17ms game-frames chunks"
+header="build    run start-ms peak-MiB rss@100-MiB rss@2000-MiB cpu-ms/fr median-ms mean-ms worst-ms over-17ms worst-busy-ms game-frames chunks"
 echo "$header"
 for r in $(seq "$runs"); do
     for k in "${!builds[@]}"; do measure "${builds[$k]}" "build$((k + 1))" "$r"; done
@@ -116,10 +118,10 @@ for k in "${!builds[@]}"; do
         { for (c = 3; c <= NF; ++c) col[c, NR] = $c }
         END {
             printf "%-8s %3s", name, "med"
-            for (c = 3; c <= 13; ++c) {
+            for (c = 3; c <= 14; ++c) {
                 n = 0; for (r = 1; r <= NR; ++r) if (col[c, r] != "-") v[++n] = col[c, r] + 0
                 for (a = 1; a <= n; ++a) for (b = a + 1; b <= n; ++b) if (v[b] < v[a]) { t = v[a]; v[a] = v[b]; v[b] = t }
-                w = c == 3 ? 8 : c == 4 ? 8 : c == 5 ? 11 : c == 6 ? 12 : c == 7 ? 9 : c == 8 ? 9 : c == 9 ? 7 : c == 10 ? 8 : c == 11 ? 9 : c == 12 ? 11 : 7
+                w = c == 3 ? 8 : c == 4 ? 8 : c == 5 ? 11 : c == 6 ? 12 : c == 7 ? 9 : c == 8 ? 9 : c == 9 ? 7 : c == 10 ? 8 : c == 11 ? 9 : c == 12 ? 13 : c == 13 ? 11 : 7
                 if (n == 0) printf " %*s", w, "-"; else printf " %*.2f", w, n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
             }
             printf "\n"

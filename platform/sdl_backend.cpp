@@ -222,10 +222,15 @@ static void pumpEvents(SdlState& s) {
     while (SDL_PollEvent(&e)) handleEvent(s, e);
 }
 
-static void logFrame(SdlState& s) {
+static int64_t steadyMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+static void logFrame(SdlState& s, int64_t busy) {
     using namespace std::chrono;
     long long us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    std::fprintf(s.frameLog, "%lld %d %d\n", us, s.drawsThisFrame, s.fillsThisFrame);
+    std::fprintf(s.frameLog, "%lld %d %d %lld\n", us, s.drawsThisFrame, s.fillsThisFrame, (long long)busy);
     std::fflush(s.frameLog);  // read while the game runs
 }
 
@@ -233,9 +238,10 @@ void SdlBackend::present() {
     SdlState& s = *st;
     if (!s.renderer) return;
     SDL_RenderPresent(s.renderer);
+    int64_t busy = s.frameBegan ? steadyMicros() - s.frameBegan : 0;
     int64_t wait = s.pacer.wait(int64_t(steadyMillis()));
     if (wait > 0) SDL_Delay(Uint32(wait));
-    if (s.frameLog) logFrame(s);
+    if (s.frameLog) logFrame(s, busy), s.frameBegan = steadyMicros();
     s.drawsThisFrame = s.fillsThisFrame = 0;
     pumpEvents(s);
 }

@@ -91,10 +91,13 @@ struct SdlState {
     uint64_t lastPump = 0;     // steady clock, ms, when the window's events were last collected
 
     // Frame log for measuring the real game (TERVANA_FRAME_LOG names the file): one line
-    // per present, the wall clock in microseconds, the draw calls of that frame and the
-    // times it turned drawing into a canvas.
+    // per present, the wall clock in microseconds, the draw calls of that frame, the times
+    // it turned drawing into a canvas, and the microseconds the frame was busy: from the end
+    // of the previous present's wait to the end of its own picture, so that what the frame
+    // cost shows apart from how late the system woke it.
     std::FILE* frameLog = nullptr;
     int drawsThisFrame = 0, fillsThisFrame = 0;
+    int64_t frameBegan = 0;  // steady clock, microseconds
     SdlAudio audio;
 };
 
