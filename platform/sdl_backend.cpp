@@ -152,7 +152,7 @@ void SdlBackend::closeGraphics() {
     SdlState& s = *st;
     closeAudio(s.audio);
     s.images.clear(), s.pages.clear(), s.white = SdlImage{};  // their textures go with the renderer
-    s.canvases.clear(), s.target = nullptr, s.epoch = freshEpoch();
+    s.canvases.clear(), s.target = nullptr, s.epoch = freshEpoch(), s.gl = GlBlit{};  // their framebuffers go with OpenGL
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
     s.renderer = nullptr, s.window = nullptr, s.font = nullptr, s.relative = false;
@@ -482,6 +482,7 @@ void SdlBackend::drawCanvas(const Canvas* c, int x, int y) {
     auto* canvas = static_cast<const SdlCanvas*>(c);
     if (!canvas || !s.renderer) return;
     ++s.drawsThisFrame;
+    if (blitCanvas(s, *const_cast<SdlCanvas*>(canvas), x, y)) return;
     SDL_Rect dst{x, y, canvas->w, canvas->h};
     SDL_RenderCopy(s.renderer, canvas->tex, nullptr, &dst);
 }
@@ -491,6 +492,7 @@ void SdlBackend::releaseCanvas(Canvas* c) {
     auto it = std::find_if(s.canvases.begin(), s.canvases.end(), [c](const auto& p) { return p.get() == c; });
     if (it == s.canvases.end()) return;
     if (s.target == c) drawInto(nullptr);
+    forgetBlit(s, **it);
     SDL_DestroyTexture((*it)->tex);
     s.canvases.erase(it);
 }

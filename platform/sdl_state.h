@@ -21,6 +21,15 @@ struct SdlImage : Image {
 // An off-screen canvas: a texture the renderer can draw into.
 struct SdlCanvas : Canvas {
     SDL_Texture* tex = nullptr;
+    unsigned fbo = 0;  // an OpenGL framebuffer reading the texture, for copies by blit; 0 when none
+};
+
+// OpenGL's entry points for copying canvases by framebuffer blit (sdl_blit.cpp), looked up at
+// the first copy: `ready` 1 when found, -1 when the renderer is not OpenGL or lacks them.
+struct GlBlit {
+    int ready = 0;
+    void *getIntegerv = nullptr, *genFramebuffers = nullptr, *deleteFramebuffers = nullptr, *bindFramebuffer = nullptr,
+         *framebufferTexture2D = nullptr, *checkFramebufferStatus = nullptr, *blitFramebuffer = nullptr;
 };
 
 // A shared texture that images are packed onto in shelves, left to right, top to bottom.
@@ -74,6 +83,7 @@ struct SdlState {
     std::vector<std::unique_ptr<SdlCanvas>> canvases;
     SdlCanvas* target = nullptr;
     uint64_t epoch = 0;  // new with every opening of the graphics
+    GlBlit gl;
 
     // Text: one atlas of every glyph; `glyphSlot` maps a code point below 256 to its
     // place in the atlas, or -1 for a character that is not drawn.
@@ -100,5 +110,10 @@ struct SdlState {
     int64_t frameBegan = 0;  // steady clock, microseconds
     SdlAudio audio;
 };
+
+// Copies the canvas to the screen by OpenGL's framebuffer blit; false, having done nothing,
+// where that cannot be done (sdl_blit.cpp). forgetBlit lets go of what the copy made.
+bool blitCanvas(SdlState& s, SdlCanvas& c, int x, int y);
+void forgetBlit(SdlState& s, SdlCanvas& c);
 
 }  // namespace plat

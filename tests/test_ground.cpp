@@ -45,6 +45,7 @@ struct Ground : ::testing::Test {
         paintGrid();
     }
     void TearDown() override {
+        unsetenv("TERVANA_NO_BLIT");
         std::memset(worldgrid, 0, sizeof worldgrid);
         TileImages.fill(nullptr);
         CameraX = CameraY = 0;
@@ -372,6 +373,14 @@ class SdlGround : public testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("TERVANA_NO_MESSAGEBOX", "1", 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Canvases reach the screen by OpenGL's blit where it can; the tests whose name says
+        // so take the textured quad that serves everywhere else.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (name.find("TexturedQuad") != std::string::npos) {
+            setenv("TERVANA_NO_BLIT", "1", 1);
+        } else {
+            unsetenv("TERVANA_NO_BLIT");
+        }
         std::string error;
         if (!sdl.openGraphics(W, H, 0, 0, error)) {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -393,6 +402,7 @@ class SdlGround : public testing::Test {
         paintGrid();
     }
     void TearDown() override {
+        unsetenv("TERVANA_NO_BLIT");
         std::memset(worldgrid, 0, sizeof worldgrid);
         TileImages.fill(nullptr);
         CameraX = CameraY = 0;
@@ -412,6 +422,7 @@ class SdlGround : public testing::Test {
     }
 
     // Both ways; no channel of any pixel may differ by more than 1 in 255.
+    void expectEveryViewTheSame();
     void expectSamePicture(int cx, int cy) {
         std::vector<uint8_t> tiles = shot(false, cx, cy), cached = shot(true, cx, cy);
         ASSERT_EQ(tiles.size(), cached.size());
@@ -428,7 +439,8 @@ class SdlGround : public testing::Test {
     }
 };
 
-TEST_F(SdlGround, ChunksShowThePictureOfTheTiles) {
+// The views both ways: the tiles drawn one by one, and the chunks copied.
+void SdlGround::expectEveryViewTheSame() {
     struct View {
         const char* name;
         int cx, cy;
@@ -446,6 +458,9 @@ TEST_F(SdlGround, ChunksShowThePictureOfTheTiles) {
         expectSamePicture(v.cx, v.cy);
     }
 }
+
+TEST_F(SdlGround, ChunksShowThePictureOfTheTiles) { expectEveryViewTheSame(); }
+TEST_F(SdlGround, ChunksCopiedAsATexturedQuadShowThePictureOfTheTiles) { expectEveryViewTheSame(); }
 
 // A walk across some 30 chunks: chunks prepared ahead as the camera comes, and canvases
 // taken over from chunks left behind, which must not keep anything of their old picture.
