@@ -34,6 +34,23 @@ void paintGrid() {
 // The world pixel at the top-left corner of chunk i's canvas, on either axis.
 int chunkCorner(int i) { return i * ChunkPixels - 32; }
 
+// Views that meet the cache's edges: the origin, cell boundaries, negative offsets (column and
+// row -1 hold the copies of 0; further out, chunk -1), the grid's far edge, a chunk edge
+// half-way across the screen, and odd offsets anywhere.
+struct View {
+    const char* name;
+    int cx, cy;
+};
+const View views[] = {
+    {"origin", 0, 0},
+    {"cell boundaries", 64 * 40 - 32, 64 * 30 - 32},
+    {"negative offsets", -100, -300},
+    {"negative, chunk -1 in view", -600, -700},
+    {"the grid's far edge", 2047 * 64 - 500, 2047 * 64 - 300},
+    {"a chunk edge half-way across", chunkCorner(7) - W / 2, chunkCorner(9) - H / 2},
+    {"odd offsets", 12345, 6789},
+};
+
 struct Ground : ::testing::Test {
     plat::Recorder rec;
 
@@ -45,7 +62,6 @@ struct Ground : ::testing::Test {
         paintGrid();
     }
     void TearDown() override {
-        unsetenv("TERVANA_NO_BLIT");
         std::memset(worldgrid, 0, sizeof worldgrid);
         TileImages.fill(nullptr);
         CameraX = CameraY = 0;
@@ -122,18 +138,6 @@ bool sameCalls(const std::vector<Call>& a, const std::vector<Call>& b) {
 }
 
 TEST_F(Ground, ChunksCoverTheGroundOnScreenOnceAndOnlyWhatMeetsIt) {
-    struct View {
-        const char* name;
-        int cx, cy;
-    } views[] = {
-        {"origin", 0, 0},
-        {"cell boundary", 64 * 40 - 32, 64 * 30 - 32},
-        {"negative: column and row -1 hold the copies of 0", -100, -300},
-        {"negative, chunk -1 in view", -600, -700},
-        {"far edge", 2047 * 64 - 500, 2047 * 64 - 300},
-        {"a chunk edge half-way across", chunkCorner(7) - W / 2, chunkCorner(9) - H / 2},
-        {"anywhere", 12345, 6789},
-    };
     for (const View& v : views) {
         SCOPED_TRACE(v.name);
         frame(v.cx, v.cy);
@@ -441,18 +445,6 @@ class SdlGround : public testing::Test {
 
 // The views both ways: the tiles drawn one by one, and the chunks copied.
 void SdlGround::expectEveryViewTheSame() {
-    struct View {
-        const char* name;
-        int cx, cy;
-    } views[] = {
-        {"origin", 0, 0},
-        {"cell boundaries", 64 * 40 - 32, 64 * 30 - 32},
-        {"negative offsets", -100, -300},
-        {"negative, chunk -1 in view", -600, -700},
-        {"the grid's far edge", 2047 * 64 - 500, 2047 * 64 - 300},
-        {"a chunk edge half-way across", chunkCorner(7) - W / 2, chunkCorner(9) - H / 2},
-        {"odd offsets", 12345, 6789},
-    };
     for (const View& v : views) {
         SCOPED_TRACE(v.name);
         expectSamePicture(v.cx, v.cy);

@@ -5,7 +5,6 @@
 // mixer's output sample for sample; key events pushed into SDL's queue stand for the keyboard.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "platform/sdl_backend.h"
+#include "tests/ogg_encode.h"
 
 namespace {
 
@@ -492,54 +492,11 @@ TEST_F(SdlInput, KeysArriveAsWindowsCodesByPositionAndRepeatsAreNoPresses) {
 
 // Writes `frames` frames of a sine tone as an OGG Vorbis file.
 bool writeTone(const std::string& file, int channels, int rate, int frames, double amplitude) {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.5f) != 0) return false;
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1);
+    std::vector<float> wave(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) wave[size_t(i)] = float(amplitude * std::sin(i * 2 * 3.14159265358979 * 440.0 / rate));
+    std::string ogg = encode(std::vector<std::vector<float>>(size_t(channels), wave), rate, 1, 0.5f);
     plat::FileWriter out;
-    bool ok = out.create(file);
-    ogg_page og;
-    auto writePage = [&] { ok = ok && out.write(og.header, size_t(og.header_len)) && out.write(og.body, size_t(og.body_len)); };
-    ogg_packet id, comments, codes, op;
-    vorbis_analysis_headerout(&vd, &vc, &id, &comments, &codes);
-    ogg_stream_packetin(&os, &id);
-    ogg_stream_packetin(&os, &comments);
-    ogg_stream_packetin(&os, &codes);
-    while (ogg_stream_flush(&os, &og)) writePage();
-    auto drain = [&] {
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og)) writePage();
-            }
-        }
-    };
-    for (int done = 0; done < frames;) {
-        int n = std::min(1024, frames - done);
-        float** buf = vorbis_analysis_buffer(&vd, n);
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < channels; ++c) buf[c][i] = float(amplitude * std::sin((done + i) * 2 * 3.14159265358979 * 440.0 / rate));
-        vorbis_analysis_wrote(&vd, n);
-        done += n;
-        drain();
-    }
-    vorbis_analysis_wrote(&vd, 0);
-    drain();
-    while (ogg_stream_flush(&os, &og)) writePage();
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
+    bool ok = !ogg.empty() && out.create(file) && out.write(ogg.data(), ogg.size());
     return out.close() && ok;
 }
 
