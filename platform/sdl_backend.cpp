@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "sdl_state.h"
 
@@ -95,15 +94,6 @@ static bool createWhite(SdlState& s, std::string& error) {
     return true;
 }
 
-// Where OpenGL runs in software (Mesa's llvmpipe, as on machines without a GPU), one render
-// thread more than there are cores keeps all cores busy while the game thread sets up the
-// next frame: measured on a 2-core machine, 3 threads took the frames over 20 ms from about
-// 1 in 70 to none in 2000. A value the user set is left alone; a real GPU ignores it.
-static void useSpareRenderThread() {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    ::setenv("LP_NUM_THREADS", std::to_string(std::min(cores + 1, 16u)).c_str(), 0);
-}
-
 // Without a display SDL falls back to drawing into memory, where nobody could see or play
 // the game; only tests ask for such a driver by name.
 static bool realDisplay() {
@@ -126,7 +116,6 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     if (s.window) return error = "the graphics are already open", false;
     if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
         return error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range", false;
-    useSpareRenderThread();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return error = sdlError("cannot open the display"), false;
     s.videoUp = true;
     if (!realDisplay()) {
