@@ -59,7 +59,7 @@ std::string installedDataFolder(const std::string& exe) {
 }
 
 bool playerFolder(const std::string& xdgDataHome, const std::string& home, std::string& folder, std::string& error) {
-    // The base directory specification ignores a relative XDG_DATA_HOME.
+    // Desktops treat a relative XDG_DATA_HOME as unset, and so does the game.
     if (absolute(xdgDataHome)) folder = xdgDataHome + "/tervana";
     else if (absolute(home)) folder = home + "/.local/share/tervana";
     else {
