@@ -5,6 +5,7 @@
 
 #include "actors.h"
 #include "app/app.h"
+#include "world/world.h"
 
 std::vector<Tblood> BloodDecals;
 
@@ -35,17 +36,51 @@ static constexpr int squareShift = 8;  // 256-pixel squares
 struct BloodIndex {
     std::unordered_map<uint64_t, std::vector<uint32_t>> squares;
     size_t filed = 0;               // BloodDecals[0, filed) are in `squares`
+    std::vector<uint8_t> stamped;   // per decal: the ground's chunks hold it
     std::vector<uint32_t> visible;  // scratch of the pass, kept to avoid allocating
 };
 static BloodIndex bloodIndex;
 
 static uint64_t squareKey(int64_t sx, int64_t sy) { return uint64_t(uint32_t(sx)) << 32 | uint32_t(sy); }
 
+// --- decals kept by the ground ---------------------------------------------------------------
+// A decal is as permanent as the ground under it, so the ground's cache keeps it in its chunks
+// and a frame showing those chunks need not draw it again. Only decals that lie wholly within
+// 63 pixels of their centre are given to it: whenever one of their pixels is on screen their
+// centre is within the pass's 64 pixels, so the chunks show exactly the decals the pass draws.
+
+// A decal drawn by the pass's calls, with the world pixel (ox, oy) at the corner of the target.
+static void paintDecal(uint32_t i, int ox, int oy) {
+    const Tblood& d = BloodDecals[i];
+    plat::setBlend(plat::BlendLight);
+    plat::setColor(255, 0, 0);
+    plat::setAlpha(0.5);
+    plat::setScale(d.s, d.s);
+    plat::setRotation(d.R);
+    plat::drawImage(BloodImage, double(d.X) - ox, double(d.Y) - oy);
+    plat::setBlend(plat::BlendAlpha);
+    plat::setAlpha(1);
+    plat::setScale(1, 1);
+    plat::setRotation(0);
+}
+
+static bool stampDecal(uint32_t i) {
+    const Tblood& d = BloodDecals[i];
+    double reach = BloodImage ? 0.5 * std::fabs(d.s) * std::hypot(BloodImage->w, BloodImage->h) : 0;
+    if (!(reach < margin - 1)) return false;
+    int r = int(std::ceil(reach)) + 1;
+    return groundStamp(paintDecal, i, d.X - r, d.Y - r, d.X + r, d.Y + r);
+}
+
 static void fileNewDecals() {
-    if (BloodDecals.size() < bloodIndex.filed) bloodIndex.squares.clear(), bloodIndex.filed = 0;
+    if (BloodDecals.size() < bloodIndex.filed) {
+        bloodIndex.squares.clear(), bloodIndex.stamped.clear(), bloodIndex.filed = 0;
+        groundClearStamps();
+    }
     for (; bloodIndex.filed < BloodDecals.size(); ++bloodIndex.filed) {
         const Tblood& d = BloodDecals[bloodIndex.filed];
         bloodIndex.squares[squareKey(d.X >> squareShift, d.Y >> squareShift)].push_back(uint32_t(bloodIndex.filed));
+        bloodIndex.stamped.push_back(stampDecal(uint32_t(bloodIndex.filed)));
     }
 }
 
@@ -83,12 +118,17 @@ static const std::vector<uint32_t>& visibleDecals() {
 // Called once per frame by the main loop, right after the world and before the items. Draws
 // every decal whose centre lies strictly within 64 pixels of the screen, tinted red and added
 // at half strength (mode 4), then restores mode 3, alpha 1, scale 1 and rotation 0; the colour
-// stays red.
+// stays red. Decals the ground drawn this frame already shows are left out; those made since
+// the ground was drawn are not in it yet.
 int Tblood::draw() {
+    size_t before = BloodDecals.size() < bloodIndex.filed ? 0 : bloodIndex.filed;
+    const std::vector<uint32_t>& visible = visibleDecals();
+    bool held = groundHoldsStamps(CameraX, CameraY, ScreenWidth, ScreenHeight);
     plat::setBlend(plat::BlendLight);
     plat::setColor(255, 0, 0);
     plat::setAlpha(0.5);
-    for (uint32_t i : visibleDecals()) {
+    for (uint32_t i : visible) {
+        if (held && i < before && bloodIndex.stamped[i]) continue;
         const Tblood& d = BloodDecals[i];
         plat::setScale(d.s, d.s);
         plat::setRotation(d.R);
@@ -107,5 +147,7 @@ void resetActors() {
     Items.clear();
     BloodDecals.clear();
     bloodIndex.squares.clear();
+    bloodIndex.stamped.clear();
     bloodIndex.filed = 0;
+    groundClearStamps();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/actors.h"
 #include "app/app.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
@@ -163,10 +164,12 @@ void drawHud(plat::SdlBackend& g) {
         g.drawText("Munition f\u00fcr die Waffen, Maus zum drehen", 300, 100 + 40 * line);
 }
 
-// One frame as the game draws it: ground, 200 additive decals, 5000 turned items of
+// One frame as the game draws it: ground, some 200 additive decals, 5000 turned items of
 // which few are on screen, 50 figures, the display and about 300 glyphs. The camera walks
 // like a player walking and strafing (3 pixels a frame on each axis), so the cached ground
-// keeps preparing chunks ahead.
+// keeps preparing chunks ahead. The decals lie in the world, one every 64 x 61 pixels along
+// the whole walk, each 63 pixels across, and go through the game's decal pass: drawn one by
+// one over the tiles (/cached:0), held by the chunks (/cached:1).
 void BM_GameFrame(benchmark::State& state) {
     Scene& s = scene();
     if (!ready(state, s)) return;
@@ -174,6 +177,16 @@ void BM_GameFrame(benchmark::State& state) {
     int frame = 0;
     bool cached = state.range(0) != 0;
     auto camera = [&frame] { CameraX = 600 * 64 + 3 * frame, CameraY = 900 * 64 - 3 * frame; };
+    resetActors();
+    BloodImage = s.blood;
+    ScreenWidth = width, ScreenHeight = height;
+    for (int x = 600 * 64 - 128; x < 600 * 64 + 3 * 4000 + width + 128; x += 64)
+        for (int y = 900 * 64 - 3 * 4000 - 128; y < 900 * 64 + height + 128; y += 61) {
+            if (std::abs((x - 600 * 64) + (y - 900 * 64)) > 2 * (width + height)) continue;  // away from the walk
+            Tblood d;
+            d.X = x, d.Y = y, d.R = (x * 7 + y * 3) % 360 + 1, d.s = 0.99f;
+            BloodDecals.push_back(d);
+        }
     camera();
     if (cached) TMap::draw(CameraX, CameraY, width, height);  // the chunks of the first view, as at the game's start
     ProcessCpu cpu{state};
@@ -186,13 +199,8 @@ void BM_GameFrame(benchmark::State& state) {
         } else {
             drawGroundTiles(CameraX, CameraY, width, height);
         }
-        g.setBlend(plat::BlendLight);
+        Tblood::draw();
         g.setColor(255, 255, 255);
-        for (int i = 0; i < 200; ++i) {
-            g.setRotation(i * 53);
-            g.drawImage(s.blood, (i * 173) % width, (i * 89) % height);
-        }
-        g.setBlend(plat::BlendAlpha);
         for (int i = 0; i < 5000; ++i) {
             g.setRotation(i * 11 + frame);
             g.drawImage(s.items[size_t(i % 7)], (i * 7919) % 40000 - 20000 + 512, (i * 6271) % 40000 - 20000 + 384);

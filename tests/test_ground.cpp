@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/actors.h"
 #include "app/app.h"
 #include "platform/recorder.h"
 #include "platform/sdl_backend.h"
@@ -358,6 +359,70 @@ struct TempFiles {
     }
 } tempFiles;
 
+// Decals go into the chunks under them; the pass leaves out those the chunks on screen hold
+// and draws the rest: decals made since the ground was drawn, and decals too large for the
+// pass's 64-pixel bound to stand for the pixels they cover.
+TEST_F(Ground, DecalsAreDrawnIntoTheChunksUnderThemAndLeftOutOfThePassThatShowsThem) {
+    BloodImage = rec.loadImage("blood.png");
+    ScreenWidth = W, ScreenHeight = H;
+    int cx = chunkCorner(3) + 100, cy = chunkCorner(3) + 100;  // chunks 3..5 by 3..4 in view
+    auto decal = [](int x, int y, float s) {
+        Tblood d;
+        d.X = x, d.Y = y, d.R = 30, d.s = s;
+        BloodDecals.push_back(d);
+    };
+    // The decals drawn this frame, on the screen and into each chunk, as world positions.
+    using Drawn = std::map<std::pair<int, int>, std::set<std::pair<int, int>>>;
+    auto drawn = [this](int cx, int cy) {
+        Drawn out;
+        std::pair<int, int> chunk{-9, -9};
+        std::map<int, std::pair<int, int>> where = shown();
+        for (const Call& c : rec.log) {
+            if (c.op == Call::DrawInto) chunk = c.a == 0 ? std::pair{-9, -9} : where.count(int(c.a)) ? where[int(c.a)] : std::pair{-8, -8};  // -8: a chunk not in view
+            bool screen = chunk.first == -9;
+            int ox = screen ? cx : chunkCorner(chunk.first), oy = screen ? cy : chunkCorner(chunk.second);
+            if (c.op == Call::Image && c.text == "blood.png") out[chunk].insert({int(c.a) + ox, int(c.b) + oy});
+        }
+        return out;
+    };
+    auto frameAndDecals = [&](int cx, int cy) {
+        frame(cx, cy);
+        Tblood::draw();
+        return drawn(cx, cy);
+    };
+    for (int f = 0; f < 30; ++f) frameAndDecals(cx, cy);  // everything in view and ahead ready
+    std::pair<int, int> corner{chunkCorner(5), chunkCorner(4)}, inside{chunkCorner(4) + 200, chunkCorner(3) + 300};
+    decal(corner.first, corner.second, 0.5f);  // on the corner of chunks 4..5 by 3..4
+    decal(inside.first, inside.second, 0.9f);  // inside chunk (4, 3)
+    const std::pair<int, int> screen{-9, -9};
+    EXPECT_EQ(frameAndDecals(cx, cy), (Drawn{{screen, {corner, inside}}})) << "made after the ground: drawn by the pass";
+    EXPECT_EQ(frameAndDecals(cx, cy), (Drawn{{{4, 3}, {corner, inside}}, {{5, 3}, {corner}}, {{4, 4}, {corner}}, {{5, 4}, {corner}}}))
+        << "then into the chunks made, each drawn into once, and no more by the pass";
+    EXPECT_EQ(painted().size(), 4u);
+    EXPECT_EQ(frameAndDecals(cx, cy), Drawn{});
+    frame(cx, cy + 1);  // a ground for another camera holds no decal for this one
+    CameraY = cy;
+    rec.clearLog();
+    Tblood::draw();
+    EXPECT_EQ(drawn(cx, cy), (Drawn{{screen, {corner, inside}}}));
+
+    // Twice the size: a decal reaching 64 pixels or more from its centre could show while the
+    // pass leaves it out, so the pass draws it every frame and no chunk holds it.
+    resetActors();
+    BloodImage->w = BloodImage->h = 128;  // reaches 45 pixels at scale 0.5, 81 at 0.9
+    decal(corner.first, corner.second, 0.5f);
+    decal(inside.first, inside.second, 0.9f);
+    frameAndDecals(cx, cy);
+    EXPECT_EQ(frameAndDecals(cx, cy), (Drawn{{{4, 3}, {corner}}, {{5, 3}, {corner}}, {{4, 4}, {corner}}, {{5, 4}, {corner}}, {screen, {inside}}}));
+    EXPECT_EQ(frameAndDecals(cx, cy), (Drawn{{screen, {inside}}}));
+
+    // Forgetting the decals draws the chunks again without them.
+    resetActors();
+    EXPECT_EQ(frameAndDecals(cx, cy), Drawn{});
+    EXPECT_EQ(paintedChunks().size(), 6u);
+    ScreenWidth = ScreenHeight = 0;
+}
+
 // A tile of noise in its own hue; the tree's has soft transparent corners, so the black
 // that a chunk starts from must be the black the screen is cleared to.
 uint32_t tileTexel(int kind, int x, int y) {
@@ -404,14 +469,22 @@ class SdlGround : public testing::Test {
             ASSERT_NE(TileImages[size_t(k)], nullptr);
         }
         paintGrid();
+        // The game's own decal, made by the build: what the player sees added onto the ground.
+        BloodImage = sdl.loadImage(std::string(TERVANA_BINARY_DIR) + "/test-assets/blood.png");
+        ASSERT_NE(BloodImage, nullptr) << sdl.loadError;
+        ScreenWidth = W, ScreenHeight = H;
     }
     void TearDown() override {
         unsetenv("TERVANA_NO_BLIT");
         std::memset(worldgrid, 0, sizeof worldgrid);
         TileImages.fill(nullptr);
+        resetActors();
+        BloodImage = nullptr;
         CameraX = CameraY = 0;
+        ScreenWidth = ScreenHeight = 0;
     }
 
+    // The ground, and the decals' pass over it as the game's frame has it.
     std::vector<uint8_t> shot(bool cached, int cx, int cy) {
         CameraX = cx, CameraY = cy;
         sdl.clear();
@@ -420,6 +493,8 @@ class SdlGround : public testing::Test {
         } else {
             drawGroundTiles(cx, cy, W, H);
         }
+        Tblood::draw();
+        plat::setColor(255, 255, 255);
         std::vector<uint8_t> px;
         EXPECT_TRUE(sdl.readPixels(px));
         return px;
@@ -428,7 +503,10 @@ class SdlGround : public testing::Test {
     // Both ways; no channel of any pixel may differ by more than 1 in 255.
     void expectEveryViewTheSame();
     void expectSamePicture(int cx, int cy) {
-        std::vector<uint8_t> tiles = shot(false, cx, cy), cached = shot(true, cx, cy);
+        std::vector<uint8_t> tiles = shot(false, cx, cy);
+        expectSame(tiles, shot(true, cx, cy), cx, cy);
+    }
+    void expectSame(const std::vector<uint8_t>& tiles, const std::vector<uint8_t>& cached, int cx, int cy) {
         ASSERT_EQ(tiles.size(), cached.size());
         int worst = 0, bad = 0;
         size_t first = 0;
@@ -453,6 +531,32 @@ void SdlGround::expectEveryViewTheSame() {
 
 TEST_F(SdlGround, ChunksShowThePictureOfTheTiles) { expectEveryViewTheSame(); }
 TEST_F(SdlGround, ChunksCopiedAsATexturedQuadShowThePictureOfTheTiles) { expectEveryViewTheSame(); }
+
+// Decals lie in the chunks under them, so they must add up there as they do on the screen:
+// across chunk edges, half off the screen, in chunk -1 and at the grid's far edge (where they
+// reach past the last chunk and the pass draws them itself). The first frame from the chunks
+// draws those made since the ground; later frames show them drawn into the chunks.
+TEST_F(SdlGround, DecalsInTheChunksShowThePictureOfTheDecalPass) {
+    auto scatter = [](int cx, int cy, int shift) {  // about 130 decals over the view and 70 pixels around it
+        for (int x = cx - 70 + shift; x < cx + W + 70; x += 97)
+            for (int y = cy - 70 + shift; y < cy + H + 70; y += 89) {
+                Tblood d;
+                d.X = x, d.Y = y, d.R = ((x * 7 + y * 13) % 360 + 360) % 360 + 1, d.s = 0.1f + float(((x + 3 * y) % 90 + 90) % 90) / 100.0f;
+                BloodDecals.push_back(d);
+            }
+    };
+    for (const View& v : views) scatter(v.cx, v.cy, 0);
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        std::vector<uint8_t> tiles = shot(false, v.cx, v.cy);
+        expectSame(tiles, shot(true, v.cx, v.cy), v.cx, v.cy);  // chunks drawn with the decals filed
+        scatter(v.cx, v.cy, 40);
+        std::vector<uint8_t> first = shot(true, v.cx, v.cy);  // the new ones drawn by the pass
+        tiles = shot(false, v.cx, v.cy);
+        expectSame(tiles, first, v.cx, v.cy);
+        expectSame(tiles, shot(true, v.cx, v.cy), v.cx, v.cy);  // and then into the chunks made
+    }
+}
 
 // A walk across some 30 chunks: chunks prepared ahead as the camera comes, and canvases
 // taken over from chunks left behind, which must not keep anything of their old picture.

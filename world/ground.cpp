@@ -9,11 +9,17 @@
 //
 // The grid is fixed once loading ends, but each chunk keeps the cells it was drawn from and
 // is drawn again when they differ (tests build many worlds), so it never shows an old grid.
+//
+// Stamps (the blood decals) are as permanent as the ground and are drawn right on it, added
+// onto it, so a chunk holds them too: a chunk is drawn with the stamps filed under it after
+// its tiles, and a stamp filed later is drawn into the chunks already made at the start of
+// the next frame. Adding is the same sum in a canvas as on the screen, in any order.
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "app/app.h"
@@ -44,14 +50,37 @@ struct Cache {
 // Chunks i0..i1 by j0..j1; empty when i0 > i1 or j0 > j1.
 struct Span {
     int i0, i1, j0, j1;
+    bool holds(int i, int j) const { return i >= i0 && i <= i1 && j >= j0 && j <= j1; }
 };
 
 int floorDiv(int a, int b) { return a / b - (a % b < 0); }
 
+// The chunk holding world pixel p, on either axis.
+int chunkOf(int p) { return floorDiv(p + 32, ChunkPixels); }
+
+struct Stamp {
+    GroundPainter paint;
+    uint32_t id;
+};
+
+// Outlives the canvases: a stamp belongs to the world, not to the chunks drawn so far.
+struct Stamps {
+    std::unordered_map<uint32_t, std::vector<Stamp>> byChunk;
+    std::vector<std::pair<Span, Stamp>> pending;  // filed since the chunks made were last drawn into
+} stamps;
+
+uint32_t chunkKey(int i, int j) { return uint32_t(i + 1) << 16 | uint32_t(j + 1); }
+
+// The latest ground drawn from the chunks; `held` is cleared by the tile-by-tile path.
+struct Shown {
+    bool held = false;
+    int cx = 0, cy = 0, w = 0, h = 0;
+} shown;
+
 // The chunks that meet the world pixels x0..x1 by y0..y1 and hold anything.
 Span chunksMeeting(int x0, int x1, int y0, int y1) {
-    auto first = [](int p) { return std::max(-1, floorDiv(p + 32, ChunkPixels)); };
-    auto last = [](int p) { return std::min(lastChunk, floorDiv(p + 32, ChunkPixels)); };
+    auto first = [](int p) { return std::max(-1, chunkOf(p)); };
+    auto last = [](int p) { return std::min(lastChunk, chunkOf(p)); };
     return Span{first(x0), last(x1), first(y0), last(y1)};
 }
 
@@ -96,6 +125,7 @@ void giveUp() {
     plat::reportWarning("cannot make an off-screen canvas for the ground (out of video memory?); "
                         "it is drawn tile by tile from now on");
     dropAll();
+    stamps.pending.clear();
     cache.off = true;
 }
 
@@ -123,6 +153,9 @@ bool paint(Chunk& c) {
     for (int x = std::max(x0, 0); x <= std::min(x0 + ChunkCells, MapSize - 1); ++x)
         for (int y = std::max(y0, 0); y <= std::min(y0 + ChunkCells, MapSize - 1); ++y)
             if (reaches(x - x0, y - y0)) drawGroundCell(x, y, ox, oy);
+    auto filed = stamps.byChunk.find(chunkKey(c.i, c.j));
+    if (filed != stamps.byChunk.end())
+        for (const Stamp& st : filed->second) st.paint(st.id, ox, oy);
     readCells(c.i, c.j, c.cells);
     c.ready = true;
     return plat::drawInto(nullptr);
@@ -153,18 +186,41 @@ void markWanted(const Span& s) {
         if (c.i >= s.i0 && c.i <= s.i1 && c.j >= s.j0 && c.j <= s.j1) c.used = cache.frame;
 }
 
+// Draws the stamps filed since the last frame into the chunks made before them (a chunk made
+// after a stamp drew it with its tiles); each chunk is drawn into once for all of them.
+bool drawPendingStamps() {
+    for (Chunk& c : cache.chunks) {
+        bool into = false;
+        for (const auto& [span, st] : stamps.pending) {
+            if (!c.ready || !span.holds(c.i, c.j)) continue;
+            if (!into && !(into = plat::drawInto(c.canvas))) return false;
+            st.paint(st.id, c.i * ChunkPixels - 32, c.j * ChunkPixels - 32);
+        }
+        if (into && !plat::drawInto(nullptr)) return false;
+    }
+    stamps.pending.clear();
+    return true;
+}
+
 // Starts the frame: forgets canvases that went with their graphics and pictures drawn with
-// other tile images. False when the cache is off.
+// other tile images, and brings the chunks' stamps up to date. False when the cache is off.
 bool startFrame() {
+    // Without canvases, or with the cache off, no chunk waits for the stamps filed: chunks
+    // drawn later draw every stamp filed under them.
     uint64_t epoch = plat::canvasEpoch();
-    if (epoch == 0) return false;
+    if (epoch == 0) {
+        if (!stamps.pending.empty())
+            for (Chunk& c : cache.chunks) c.ready = false;
+        return stamps.pending.clear(), false;
+    }
     if (epoch != cache.epoch) cache = Cache{}, cache.epoch = epoch;
-    if (cache.off) return false;
+    if (cache.off) return stamps.pending.clear(), false;
     std::array<const plat::Image*, 5> tiles{TileImages[0], TileImages[1], TileImages[2], TileImages[3], TileImages[4]};
     if (tiles != cache.tiles)
         for (Chunk& c : cache.chunks) c.ready = false;
     cache.tiles = tiles;
     ++cache.frame, cache.drewOne = false;
+    if (!drawPendingStamps()) return giveUp(), false;
     return true;
 }
 
@@ -187,6 +243,7 @@ void trimTo(size_t limit) {
 }  // namespace
 
 bool drawGroundCached(int cx, int cy, int w, int h) {
+    shown.held = false;
     int x1 = std::min((cx + w) / 64 + 2, MapSize - 1), y1 = std::min((cy + h) / 64 + 2, MapSize - 1);
     bool anyCell = x1 >= 0 && y1 >= 0 && cx / 64 - 2 < MapSize && cy / 64 - 2 < MapSize;
     if (cx != CameraX || cy != CameraY || w <= 0 || h <= 0 || !anyCell || !startFrame()) return false;
@@ -207,5 +264,27 @@ bool drawGroundCached(int cx, int cy, int w, int h) {
     // The tile-by-tile path leaves the colour at the grey of the last cell it drew.
     int grey = groundGrey(x1, y1);
     plat::setColor(grey, grey, grey);
+    shown = Shown{true, cx, cy, w, h};
     return true;
 }
+
+bool groundStamp(GroundPainter paint, uint32_t id, int x0, int y0, int x1, int y1) {
+    Span s{chunkOf(x0), chunkOf(x1), chunkOf(y0), chunkOf(y1)};
+    if (s.i0 < -1 || s.j0 < -1 || s.i1 > lastChunk || s.j1 > lastChunk || s.i0 > s.i1 || s.j0 > s.j1) return false;
+    for (int i = s.i0; i <= s.i1; ++i)
+        for (int j = s.j0; j <= s.j1; ++j) stamps.byChunk[chunkKey(i, j)].push_back(Stamp{paint, id});
+    stamps.pending.push_back({s, Stamp{paint, id}});
+    return true;
+}
+
+void groundClearStamps() {
+    stamps = Stamps{};
+    for (Chunk& c : cache.chunks) c.ready = false;
+    shown.held = false;
+}
+
+bool groundHoldsStamps(int cx, int cy, int w, int h) {
+    return shown.held && shown.cx == cx && shown.cy == cy && shown.w >= w && shown.h >= h;
+}
+
+void groundDrawnTileByTile() { shown.held = false; }

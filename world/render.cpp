@@ -9,6 +9,7 @@ int TMap::draw(int cx, int cy, int w, int h) {
 }
 
 void drawGroundTiles(int cx, int cy, int w, int h) {
+    groundDrawnTileByTile();
     // Two cells of margin on every side keep the screen covered at any offset and bring the
     // softening copies of the cells just off screen onto it. Divisions truncate toward zero.
     int x0 = cx / 64 - 2, x1 = (cx + w) / 64 + 2;

@@ -81,3 +81,21 @@ constexpr int ChunkMargin = 128;
 // nothing, when the cache cannot: no canvases, a canvas that failed (reported once), no
 // cell in view, or a camera other than CameraX, CameraY (TTiles places tiles by those).
 bool drawGroundCached(int cx, int cy, int w, int h);
+
+// Stamps: pictures that lie on the ground for good once made (the blood decals). The cache
+// adds each to the chunks under it, so a frame whose ground comes from the chunks shows them
+// without drawing them again. A stamp is drawn by its maker's painter, with the world pixel
+// (ox, oy) at the top-left corner of what is drawn into, leaving the drawing state as it was.
+using GroundPainter = void (*)(uint32_t id, int ox, int oy);
+// Files stamp `id`, whose pixels lie within the world pixels x0..x1 by y0..y1, to be in
+// every chunk from the next frame on; false, filing nothing, when it reaches where no chunk
+// is (beyond the cells' tiles), where the maker must go on drawing it itself.
+bool groundStamp(GroundPainter paint, uint32_t id, int x0, int y0, int x1, int y1);
+// Forgets every stamp; the chunks are drawn again without them.
+void groundClearStamps();
+// True when the latest ground was drawn from the chunks for camera (cx, cy) and at least
+// w x h pixels: it held every stamp filed before it, and the tiles drawn since have not
+// covered it.
+bool groundHoldsStamps(int cx, int cy, int w, int h);
+// Said by the tile-by-tile path: the ground on screen holds no stamp.
+void groundDrawnTileByTile();
