@@ -67,7 +67,8 @@ static void paintDecal(uint32_t i, int ox, int oy) {
 static bool stampDecal(uint32_t i) {
     const Tblood& d = BloodDecals[i];
     double reach = BloodImage ? 0.5 * std::fabs(d.s) * std::hypot(BloodImage->w, BloodImage->h) : 0;
-    if (!(reach < margin - 1)) return false;
+    constexpr int32_t far = 1 << 24;  // well beyond the island, and no overflow below
+    if (!(reach < margin - 1) || d.X < -far || d.X > far || d.Y < -far || d.Y > far) return false;
     int r = int(std::ceil(reach)) + 1;
     return groundStamp(paintDecal, i, d.X - r, d.Y - r, d.X + r, d.Y + r);
 }

@@ -6,8 +6,10 @@
 # process CPU time per game frame (utime + stime from /proc/PID/stat), the median, mean and
 # worst time between presented game frames, the frames over 17 ms, the longest a frame was
 # busy (from the end of the previous frame's wait to its picture done: its own cost, apart
-# from how late the system woke it), the game frames measured and the chunks of ground drawn
-# off screen (the last two where the build logs them). Run r uses the seed
+# from how late the system woke it), the frames busy for longer than a frame lasts at the
+# rate, the longest busy frame among those that drew ground into a canvas, the game frames
+# measured and the chunks of ground drawn off screen (the last four where the build logs
+# what they need). Run r uses the seed
 # 20261217 + r for every build. Ends with the median of every column per build.
 #
 # Usage: bench/frames.sh [-r runs] [-f rate] [-w] [build folder ...]
@@ -53,17 +55,15 @@ runfolder() {  # the build's images and sounds, the shipped settings at the chos
 }
 cpuTicks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
 lines() { wc -l 2>/dev/null <"$1" || echo 0; }
-walkUp() {  # W held throughout, D and A in turn: up the island in a zig-zag
-    xdotool keydown w
-    while :; do
-        xdotool keydown d; sleep 4; xdotool keyup d
-        xdotool keydown a; sleep 4; xdotool keyup a
-    done
+walkUp() {  # W held throughout, D and A in turn: up the island in a zig-zag; one process
+    local steps=()
+    for i in $(seq 30); do steps+=(keydown d sleep 4 keyup d keydown a sleep 4 keyup a); done
+    exec xdotool keydown w "${steps[@]}"
 }
 
 # One run of build $1; prints its row.
 measure() {
-    local build=$1 name=$2 r=$3 log="$work/frames.txt" launched pid timer n rss100="" rss2000="" cpu0="" n0="" cpu1 n1
+    local build=$1 name=$2 r=$3 log="$work/frames.txt" launched pid timer n rss100="" rss2000="" cpu0="" n0="" cpu1 n1 slept=""
     runfolder "$build"
     rm -f "$log"
     launched=$(date +%s%6N)
@@ -85,7 +85,13 @@ measure() {
         [ "$n" -ge $((16 + frames + 1)) ] && break
         [ "$n" -gt 17 ] && [ "$(tail -1 "$log" | cut -d' ' -f2)" -le 100 ] && break
         kill -0 "$pid" 2>/dev/null || break
-        sleep 1  # seldom: on two cores the processes this loop starts disturb the frames it measures
+        # Seldom, and not at all while most frames are measured: on two cores the processes
+        # this loop starts disturb the frames it measures.
+        if [ -n "$rss100" ] && [ "$rate" -gt 0 ] && [ -z "$slept" ]; then
+            slept=yes
+            sleep $((frames / rate - 3))
+        fi
+        sleep 0.5
     done
     cpu1=$(cpuTicks "$pid") n1=$(awk '$2 > 100' "$log" | wc -l)
     n0=$((n0 - 16))
@@ -96,16 +102,25 @@ measure() {
     local cpu=$(awk -v a="$cpu0" -v b="$cpu1" -v n0="$n0" -v n1="$n1" -v t="$ticks" 'BEGIN { if (n1 > n0) printf "%.2f", (b - a) * 1000 / t / (n1 - n0); else print "-" }')
     local median=$(awk -v frames=$frames 'NR > 17 && NR <= 17 + frames && $2 > 100 { print ($1 - prev) / 1000 } { prev = $1 }' "$log" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", NR ? v[int((NR + 1) / 2)] : 0 }')
     awk -v launched="$launched" -v frames="$frames" -v run="$r" -v name="$name" -v peak="$(cat "$work/peak.txt")" \
-        -v rss100="$rss100" -v rss2000="$rss2000" -v cpu="$cpu" -v median="$median" '
+        -v rss100="$rss100" -v rss2000="$rss2000" -v cpu="$cpu" -v median="$median" -v rate="$rate" '
         NR == 17 { start = ($1 - launched) / 1000 }
-        NR > 17 && NR <= 17 + frames && $2 > 100 { dt = ($1 - prev) / 1000; sum += dt; if (dt > worst) worst = dt; if (dt > 17) late++; n++; if (NF >= 3) { chunks += $3; logged = 1 }; if (NF >= 4 && $4 / 1000 > busy) busy = $4 / 1000 }
+        NR > 17 && NR <= 17 + frames && $2 > 100 {
+            dt = ($1 - prev) / 1000; sum += dt; if (dt > worst) worst = dt; if (dt > 17) late++; n++
+            if (NF >= 3) { chunks += $3; logged = 1 }
+            if (NF >= 4) { b = $4 / 1000; timed = 1; if (b > busy) busy = b; if (rate > 0 && b > 1000 / rate) over++; if ($3 > 0 && b > fill) fill = b }
+        }
         { prev = $1 }
-        END { printf "%-8s %3d %8.0f %8.0f %11s %12s %9s %9s %7.2f %8.2f %9d %12s %11d %7s\n", name, run, start, peak / 1024, rss100, rss2000, cpu, median, sum / n, worst, late, busy ? sprintf("%.2f", busy) : "-", n, logged ? chunks : "-" }' "$log"
+        END {
+            busyMs = timed ? sprintf("%.2f", busy) : "-"
+            overs = (timed && rate > 0) ? over + 0 : "-"
+            fillMs = (timed && logged) ? sprintf("%.2f", fill) : "-"
+            printf "%-8s %3d %8.0f %8.0f %11s %12s %9s %9s %7.2f %8.2f %9d %13s %9s %13s %11d %7s\n", name, run, start, peak / 1024, rss100, rss2000, cpu, median, sum / n, worst, late, busyMs, overs, fillMs, n, logged ? chunks : "-"
+        }' "$log"
 }
 
 echo "frame rate $rate, walk $walk, $frames game frames per run"
 for k in "${!builds[@]}"; do echo "build$((k + 1)) = ${builds[$k]}"; done
-header="build    run start-ms peak-MiB rss@100-MiB rss@2000-MiB cpu-ms/fr median-ms mean-ms worst-ms over-17ms worst-busy-ms game-frames chunks"
+header="build    run start-ms peak-MiB rss@100-MiB rss@2000-MiB cpu-ms/fr median-ms mean-ms worst-ms over-17ms worst-busy-ms busy>frame worst-fill-ms game-frames chunks"
 echo "$header"
 for r in $(seq "$runs"); do
     for k in "${!builds[@]}"; do measure "${builds[$k]}" "build$((k + 1))" "$r"; done
@@ -118,10 +133,11 @@ for k in "${!builds[@]}"; do
         { for (c = 3; c <= NF; ++c) col[c, NR] = $c }
         END {
             printf "%-8s %3s", name, "med"
-            for (c = 3; c <= 14; ++c) {
+            for (c = 3; c <= 16; ++c) {
                 n = 0; for (r = 1; r <= NR; ++r) if (col[c, r] != "-") v[++n] = col[c, r] + 0
                 for (a = 1; a <= n; ++a) for (b = a + 1; b <= n; ++b) if (v[b] < v[a]) { t = v[a]; v[a] = v[b]; v[b] = t }
-                w = c == 3 ? 8 : c == 4 ? 8 : c == 5 ? 11 : c == 6 ? 12 : c == 7 ? 9 : c == 8 ? 9 : c == 9 ? 7 : c == 10 ? 8 : c == 11 ? 9 : c == 12 ? 13 : c == 13 ? 11 : 7
+                split("8 8 11 12 9 9 7 8 9 13 9 13 11 7", width, " ")
+                w = width[c - 2]
                 if (n == 0) printf " %*s", w, "-"; else printf " %*.2f", w, n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
             }
             printf "\n"

@@ -85,7 +85,8 @@ bool drawGroundCached(int cx, int cy, int w, int h);
 // Stamps: pictures that lie on the ground for good once made (the blood decals). The cache
 // adds each to the chunks under it, so a frame whose ground comes from the chunks shows them
 // without drawing them again. A stamp is drawn by its maker's painter, with the world pixel
-// (ox, oy) at the top-left corner of what is drawn into, leaving the drawing state as it was.
+// (ox, oy) at the top-left corner of what is drawn into; the painter leaves blend mode 3,
+// alpha 1, scale 1 and rotation 0, the state the ground is drawn in, and any colour.
 using GroundPainter = void (*)(uint32_t id, int ox, int oy);
 // Files stamp `id`, whose pixels lie within the world pixels x0..x1 by y0..y1, to be in
 // every chunk from the next frame on; false, filing nothing, when it reaches where no chunk
