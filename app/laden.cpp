@@ -152,6 +152,9 @@ int Tapp::laden() {
         ladeb(stage.percent, stage.caption);
         if (plat::quitRequested()) return 0;
         stage.work();
+        // Two of the ground's canvases a stage while the screen waits for its next frame,
+        // instead of a pause at the first frame of play.
+        groundReserve(ScreenWidth, ScreenHeight, 2);
         if (plat::quitRequested()) return 0;
         if (!failure.empty()) {
             plat::reportError(failure);

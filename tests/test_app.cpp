@@ -95,6 +95,21 @@ TEST_F(AppFixture, ProgressBarColourUsesTheSinglePrecisionFactor) {
 
 static const char* smallIsland = "200\n8\n20\n2\n4\n8\n6\n";
 
+// The ground's canvases are made between the loading screens, and what their first copies
+// leave on the screen is cleared before any loading screen shows (play clears first, too).
+TEST_F(AppFixture, LoadingMakesTheGroundsCanvasesUnseen) {
+    writeText("map.txt", smallIsland);
+    rec.canvases = true;
+    ASSERT_EQ(Tapp::laden(), 0);
+    EXPECT_EQ(rec.liveCanvases(), 20);
+    bool copied = false;
+    for (const Call& c : rec.log) {
+        if (c.op == Call::CanvasDraw) copied = true;
+        if (c.op == Call::Clear) copied = false;
+        EXPECT_FALSE(c.op == Call::Present && copied) << "a canvas's copy reached a loading screen";
+    }
+}
+
 TEST_F(AppFixture, LadenShowsTheStagesInOrderAndPopulatesTheWorld) {
     writeText("map.txt", smallIsland);
     ASSERT_EQ(Tapp::laden(), 0);

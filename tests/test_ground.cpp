@@ -359,6 +359,28 @@ struct TempFiles {
     }
 } tempFiles;
 
+// Canvases made while loading, two at a time up to the pool's size, each copied once a pixel
+// into the screen's corner; the first frames of play then make none and show the same chunks.
+TEST_F(Ground, CanvasesMadeAheadOfPlayServeItsFirstFrames) {
+    int made = 0;
+    for (int stage = 0; stage < 16; ++stage) {
+        int now = groundReserve(W, H, 2);
+        EXPECT_EQ(now, std::min(2, 20 - made));
+        made += now;
+    }
+    EXPECT_EQ(rec.liveCanvases(), 20);
+    std::vector<Call> copies = rec.calls(Call::CanvasDraw);
+    ASSERT_EQ(copies.size(), 20u);
+    for (const Call& c : copies) EXPECT_EQ(std::make_pair(c.a, c.b), std::make_pair(1.0 - ChunkPixels, 1.0 - ChunkPixels));
+
+    int cx = chunkCorner(3) + 100, cy = chunkCorner(3) + 100;
+    frame(cx, cy);
+    EXPECT_TRUE(rec.calls(Call::CanvasNew).empty());
+    EXPECT_EQ(paintedChunks().size(), 6u);
+    EXPECT_EQ(shown().size(), 6u);
+    EXPECT_EQ(walk(cx, cy, 4, 3, 300), 0);  // across some chunks: the canvases made serve them all
+}
+
 // Decals go into the chunks under them; the pass leaves out those the chunks on screen hold
 // and draws the rest: decals made since the ground was drawn, and decals too large for the
 // pass's 64-pixel bound to stand for the pixels they cover.

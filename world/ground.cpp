@@ -288,3 +288,19 @@ bool groundHoldsStamps(int cx, int cy, int w, int h) {
 }
 
 void groundDrawnTileByTile() { shown.held = false; }
+
+int groundReserve(int w, int h, int count) {
+    uint64_t epoch = plat::canvasEpoch();
+    if (epoch == 0 || w <= 0 || h <= 0) return 0;
+    if (epoch != cache.epoch) cache = Cache{}, cache.epoch = epoch;
+    int made = 0;
+    for (; !cache.off && made < count && cache.chunks.size() < poolLimit(w, h); ++made) {
+        plat::Canvas* canvas = plat::createCanvas(ChunkPixels, ChunkPixels);
+        if (!canvas) break;  // the first frame of play tries again, and says so if it must
+        cache.chunks.push_back(Chunk{canvas, INT_MIN, INT_MIN});
+        // Its first copy to the screen, one pixel of it in the corner, sets up the copy; the
+        // next loading screen, or the first frame of play, clears the screen before it shows.
+        plat::drawCanvas(canvas, 1 - ChunkPixels, 1 - ChunkPixels);
+    }
+    return made;
+}
