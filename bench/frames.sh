@@ -12,19 +12,22 @@
 # what they need). Run r uses the seed
 # 20261217 + r for every build. Ends with the median of every column per build.
 #
-# Usage: bench/frames.sh [-r runs] [-f rate] [-w] [build folder ...]
+# Usage: bench/frames.sh [-r runs] [-f rate] [-w] [-k folder] [build folder ...]
 #   -r runs   runs per build (default 5)
 #   -f rate   the frame rate on line 4 of config.txt (default 60; 0 presents without waiting)
 #   -w        walk: an island of open land, a fixed seed, and the player walking and strafing
 #             up the island (W with D, then W with A, 4 s each) for the whole measurement
+#   -k folder keep each run's frame log there, as build<k>-run<r>.txt: per frame the wall
+#             clock, draws, canvas fills, busy and in-present microseconds
 set -uo pipefail
-runs=5 rate=60 walk=no
-while getopts "r:f:w" opt; do
+runs=5 rate=60 walk=no keep=""
+while getopts "r:f:wk:" opt; do
     case $opt in
         r) runs=$OPTARG ;;
         f) rate=$OPTARG ;;
         w) walk=yes ;;
-        *) echo "usage: $0 [-r runs] [-f rate] [-w] [build folder ...]" >&2; exit 2 ;;
+        k) keep=$OPTARG; mkdir -p "$keep" || exit 2 ;;
+        *) echo "usage: $0 [-r runs] [-f rate] [-w] [-k folder] [build folder ...]" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -116,6 +119,7 @@ measure() {
             fillMs = (timed && logged) ? sprintf("%.2f", fill) : "-"
             printf "%-8s %3d %8.0f %8.0f %11s %12s %9s %9s %7.2f %8.2f %9d %13s %9s %13s %11d %7s\n", name, run, start, peak / 1024, rss100, rss2000, cpu, median, sum / n, worst, late, busyMs, overs, fillMs, n, logged ? chunks : "-"
         }' "$log"
+    [ -z "$keep" ] || cp "$log" "$keep/$name-run$r.txt"
 }
 
 echo "frame rate $rate, walk $walk, $frames game frames per run"

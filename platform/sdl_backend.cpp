@@ -219,15 +219,17 @@ static int64_t steadyMicros() {
 static void logFrame(SdlState& s, int64_t busy) {
     using namespace std::chrono;
     long long us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    std::fprintf(s.frameLog, "%lld %d %d %lld\n", us, s.drawsThisFrame, s.fillsThisFrame, (long long)busy);
+    std::fprintf(s.frameLog, "%lld %d %d %lld %lld\n", us, s.drawsThisFrame, s.fillsThisFrame, (long long)busy, (long long)s.presentUs);
     std::fflush(s.frameLog);  // read while the game runs
 }
 
 void SdlBackend::present() {
     SdlState& s = *st;
     if (!s.renderer) return;
+    int64_t handing = steadyMicros();
     SDL_RenderPresent(s.renderer);
-    int64_t busy = s.frameBegan ? steadyMicros() - s.frameBegan : 0;
+    int64_t done = steadyMicros(), busy = s.frameBegan ? done - s.frameBegan : 0;
+    s.presentUs = done - handing;
     int64_t wait = s.pacer.wait(int64_t(steadyMillis()));
     if (wait > 0) SDL_Delay(Uint32(wait));
     if (s.frameLog) logFrame(s, busy), s.frameBegan = steadyMicros();

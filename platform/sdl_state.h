@@ -104,8 +104,10 @@ struct SdlState {
     // per present, the wall clock in microseconds, the draw calls of that frame, the times
     // it turned drawing into a canvas, and the microseconds the frame was busy: from the end
     // of the previous present's wait to the end of its own picture, so that what the frame
-    // cost shows apart from how late the system woke it.
+    // cost shows apart from how late the system woke it; and of those, the microseconds spent
+    // in SDL_RenderPresent, where the renderer finishes the picture and hands it over.
     std::FILE* frameLog = nullptr;
+    int64_t presentUs = 0;
     int drawsThisFrame = 0, fillsThisFrame = 0;
     int64_t frameBegan = 0;  // steady clock, microseconds
     SdlAudio audio;
