@@ -101,7 +101,7 @@ TEST_F(AppFixture, LoadingMakesTheGroundsCanvasesUnseen) {
     writeText("map.txt", smallIsland);
     rec.canvases = true;
     ASSERT_EQ(Tapp::laden(), 0);
-    EXPECT_EQ(rec.liveCanvases(), 20);
+    EXPECT_EQ(rec.liveCanvases(), 10);  // the chunks a first 1024 x 768 view can meet, and one ahead
     bool copied = false;
     for (const Call& c : rec.log) {
         if (c.op == Call::CanvasDraw) copied = true;

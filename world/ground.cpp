@@ -29,6 +29,7 @@ namespace {
 
 constexpr int sourceSide = ChunkCells + 1;  // the square of the cells whose calls reach into a chunk
 constexpr int lastChunk = (MapSize - 1) / ChunkCells;
+constexpr int spareChunk = INT_MIN;  // the place of a canvas made ahead, before any chunk has it
 
 struct Chunk {
     plat::Canvas* canvas = nullptr;
@@ -129,11 +130,12 @@ void giveUp() {
     cache.off = true;
 }
 
-// A slot for chunk (i, j): a new canvas while the pool is below `limit`, else the least
-// recently wanted one. Null when a canvas cannot be made.
+// A slot for chunk (i, j): a canvas made ahead for no chunk yet, a new canvas while the pool
+// is below `limit`, else the least recently wanted one. Null when a canvas cannot be made.
 Chunk* slotFor(int i, int j, size_t limit) {
-    Chunk* c = nullptr;
-    if (cache.chunks.size() < limit || !(c = leastRecent())) {
+    auto spare = std::find_if(cache.chunks.begin(), cache.chunks.end(), [](const Chunk& k) { return k.i == spareChunk; });
+    Chunk* c = spare != cache.chunks.end() ? &*spare : nullptr;
+    if (!c && (cache.chunks.size() < limit || !(c = leastRecent()))) {
         plat::Canvas* canvas = plat::createCanvas(ChunkPixels, ChunkPixels);
         if (!canvas) return nullptr;
         cache.chunks.push_back(Chunk{canvas});
@@ -293,11 +295,14 @@ int groundReserve(int w, int h, int count) {
     uint64_t epoch = plat::canvasEpoch();
     if (epoch == 0 || w <= 0 || h <= 0) return 0;
     if (epoch != cache.epoch) cache = Cache{}, cache.epoch = epoch;
+    // As many as the chunks a first view can meet and the one it prepares ahead; the pool's
+    // others are made one a frame as the player walks, and one who stays put never needs them.
+    size_t first = size_t((w + ChunkPixels - 1) / ChunkPixels + 1) * size_t((h + ChunkPixels - 1) / ChunkPixels + 1) + 1;
     int made = 0;
-    for (; !cache.off && made < count && cache.chunks.size() < poolLimit(w, h); ++made) {
+    for (; !cache.off && made < count && cache.chunks.size() < std::min(first, poolLimit(w, h)); ++made) {
         plat::Canvas* canvas = plat::createCanvas(ChunkPixels, ChunkPixels);
         if (!canvas) break;  // the first frame of play tries again, and says so if it must
-        cache.chunks.push_back(Chunk{canvas, INT_MIN, INT_MIN});
+        cache.chunks.push_back(Chunk{canvas, spareChunk, spareChunk});
         // Its first copy to the screen, one pixel of it in the corner, sets up the copy; the
         // next loading screen, or the first frame of play, clears the screen before it shows.
         plat::drawCanvas(canvas, 1 - ChunkPixels, 1 - ChunkPixels);

@@ -100,8 +100,9 @@ void groundClearStamps();
 bool groundHoldsStamps(int cx, int cy, int w, int h);
 // Said by the tile-by-tile path: the ground on screen holds no stamp.
 void groundDrawnTileByTile();
-// Makes up to `count` more of the canvases the chunks of a w x h view will need, and draws
-// the ground's kinds of calls into one once, so that the first frames of play do neither:
-// for the loading screens, whose frames wait for their time anyway. Returns the number made;
+// Makes up to `count` more of the canvases the chunks of a first w x h view need, each copied
+// once a pixel into the screen's top-left corner (the first copy sets up the way canvases
+// are copied), so that the first frame of play does neither: for the loading screens, whose
+// frames wait for their time anyway and clear what the copies left. Returns the number made;
 // a canvas that cannot be made is left for the first frame to find out again.
 int groundReserve(int w, int h, int count);
