@@ -186,10 +186,13 @@ inline void fill(int x, int y, int walk, Surround& s) {
         for (int j = b.y0; j <= b.y1; ++j) across(b.x0, j, b.x0 - 1, j), across(b.x1, j, b.x1 + 1, j);
     };
     static const int offsets[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
+    // The seed lies outside the box but is a cell like any other to its neighbours: the
+    // caller's 4 may have carried out of its mark, and then the fill enters it again.
     auto spread = [&](int px, int py) {
         for (const auto& o : offsets) {
             int nx = px + o[0], ny = py + o[1];
-            if (nx >= 0 && nx < MapSize && ny >= 0 && ny < MapSize && !s.box.holds(nx, ny)) take(s.part(nx, ny));
+            bool seed = nx == x && ny == y;
+            if (nx >= 0 && nx < MapSize && ny >= 0 && ny < MapSize && !seed && !s.box.holds(nx, ny)) take(s.part(nx, ny));
             else enter(nx, ny);
         }
     };
@@ -220,9 +223,13 @@ inline void checkpoint(int x, int y, int walk) {
     // it, holds whatever it held and the mark the caller gave it.
     bool inside = x >= 0 && x < MapSize && y >= 0 && y < MapSize;
     uint8_t seed = inside ? cellAt(x, y) : 0;
+    bool inTakenPart = inside && !s.box.holds(x, y) && s.taken[s.part(x, y)];
     for (int p = 0; p < 2; ++p)
         if (s.taken[p]) s.eachRun(p, [](int cx, int a, int b) { std::memset(&cellAt(cx, a), 4, size_t(b - a + 1)); });
-    if (inside) cellAt(x, y) = seed;
+    if (!inside) return;
+    cellAt(x, y) = seed;
+    // A part taken is entered cell by cell, the seed too when its mark is clear (see spread).
+    if (inTakenPart && TMap::getpos(x, y) == walk && !getbits(seed, 5, 5)) cellAt(x, y) = uint8_t(seed + 4);
 }
 
 inline void checkmap() {

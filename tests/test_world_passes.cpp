@@ -174,6 +174,32 @@ TEST_F(WorldPasses, CheckpointNeverTestsItsSeed) {
     EXPECT_EQ(countValue(0, 2047, 0, 2047, 5), 2);
 }
 
+// The caller's 4 carries out of a mark the seed already had; its mark is then clear, and the
+// fill enters it from a neighbour like any other cell (the fuzzer found the plain version
+// passing it over). Walkable land beside it, and the all-wall grid of the ocean fill.
+TEST_F(WorldPasses, ASeedWhoseMarkCarriedOverIsEnteredFromItsNeighbour) {
+    struct Case {
+        const char* name;
+        uint8_t seedBefore;
+        int walk;
+        uint8_t seedAfter;
+    } cases[] = {{"walkable, marked before", 5, 1, 13}, {"blocked, marked before", 4, -1, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearGrid();
+        cellAt(50, 50) = uint8_t(c.seedBefore + 4);
+        if (c.walk == 1) cellAt(50, 51) = 1;
+        Grid seeded = snapshot();
+        plain::checkpoint(50, 50, c.walk);
+        Grid expected = snapshot();
+        restore(seeded);
+        TMap::Checkpoint(50, 50, c.walk);
+        EXPECT_EQ(cellAt(50, 50), c.seedAfter);
+        EXPECT_EQ(cellAt(50, 51), c.walk == 1 ? 5 : 4);
+        EXPECT_EQ(firstDifference(snapshot(), expected), "");
+    }
+}
+
 TEST_F(WorldPasses, CheckmapDropsLandBeyondOneBlockedColumn) {
     setRect(1000, 1050, 1000, 1050, 1);
     setRect(1052, 1100, 1000, 1050, 1);  // column 1051 stays wall
