@@ -49,19 +49,32 @@ static uint64_t squareKey(int64_t sx, int64_t sy) { return uint64_t(uint32_t(sx)
 // 63 pixels of their centre are given to it: whenever one of their pixels is on screen their
 // centre is within the pass's 64 pixels, so the chunks show exactly the decals the pass draws.
 
-// A decal drawn by the pass's calls, with the world pixel (ox, oy) at the corner of the target.
-static void paintDecal(uint32_t i, int ox, int oy) {
-    const Tblood& d = BloodDecals[i];
+// The pass's calls, shared with the chunks: red added at half strength (mode 4) ...
+static void startDecals() {
     plat::setBlend(plat::BlendLight);
     plat::setColor(255, 0, 0);
     plat::setAlpha(0.5);
+}
+
+// ... each decal turned and scaled, the world pixel (ox, oy) at the corner of the target ...
+static void drawDecal(const Tblood& d, int64_t ox, int64_t oy) {
     plat::setScale(d.s, d.s);
     plat::setRotation(d.R);
-    plat::drawImage(BloodImage, double(d.X) - ox, double(d.Y) - oy);
+    plat::drawImage(BloodImage, double(d.X) - double(ox), double(d.Y) - double(oy));
+}
+
+// ... and mode 3, alpha 1, scale 1 and rotation 0 again; the colour stays red.
+static void endDecals() {
     plat::setBlend(plat::BlendAlpha);
     plat::setAlpha(1);
     plat::setScale(1, 1);
     plat::setRotation(0);
+}
+
+static void paintDecal(uint32_t i, int ox, int oy) {
+    startDecals();
+    drawDecal(BloodDecals[i], ox, oy);
+    endDecals();
 }
 
 static bool stampDecal(uint32_t i) {
@@ -125,20 +138,10 @@ int Tblood::draw() {
     size_t before = BloodDecals.size() < bloodIndex.filed ? 0 : bloodIndex.filed;
     const std::vector<uint32_t>& visible = visibleDecals();
     bool held = groundHoldsStamps(CameraX, CameraY, ScreenWidth, ScreenHeight);
-    plat::setBlend(plat::BlendLight);
-    plat::setColor(255, 0, 0);
-    plat::setAlpha(0.5);
-    for (uint32_t i : visible) {
-        if (held && i < before && bloodIndex.stamped[i]) continue;
-        const Tblood& d = BloodDecals[i];
-        plat::setScale(d.s, d.s);
-        plat::setRotation(d.R);
-        plat::drawImage(BloodImage, double(d.X) - CameraX, double(d.Y) - CameraY);
-    }
-    plat::setBlend(plat::BlendAlpha);
-    plat::setAlpha(1);
-    plat::setScale(1, 1);
-    plat::setRotation(0);
+    startDecals();
+    for (uint32_t i : visible)
+        if (!(held && i < before && bloodIndex.stamped[i])) drawDecal(BloodDecals[i], CameraX, CameraY);
+    endDecals();
     return 0;
 }
 

@@ -185,7 +185,7 @@ bool nextAhead(const Span& ahead, const Span& view, int& bi, int& bj) {
 
 void markWanted(const Span& s) {
     for (Chunk& c : cache.chunks)
-        if (c.i >= s.i0 && c.i <= s.i1 && c.j >= s.j0 && c.j <= s.j1) c.used = cache.frame;
+        if (s.holds(c.i, c.j)) c.used = cache.frame;
 }
 
 // Draws the stamps filed since the last frame into the chunks made before them (a chunk made
