@@ -10,14 +10,9 @@ runs=3
 if [[ "${1:-}" =~ ^[0-9]+$ ]]; then runs=$1; shift; fi
 [ $# -gt 0 ] || set -- build
 src=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-xvfb="" game=""
-trap 'kill $game $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for n in $(seq 200 249); do [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }; done
-Xvfb $display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display SDL_AUDIODRIVER=disk TERVANA_NO_MESSAGEBOX=1 TERVANA_SEED=${TERVANA_SEED:-5}
-for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$src/tests/lib/realgame.sh"
+x_server
+export SDL_AUDIODRIVER=disk TERVANA_SEED=${TERVANA_SEED:-5}
 
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
@@ -50,25 +45,21 @@ for build in "$@"; do
         cp "$build"/run/*.png "$build"/run/*.ogg "$src"/data/config.txt "$src"/data/map.txt "$work/run/"
         capture="$work/capture.raw"
         rm -f "$capture"
-        log="$work/frames.txt"
-        rm -f "$log"
-        (cd "$work/run" && SDL_DISKAUDIOFILE="$capture" TERVANA_FRAME_LOG="$log" exec "$build/tervana" >"$work/out.txt" 2>&1) &
-        game=$!
-        wid=$(timeout 20 xdotool search --sync --pid "$game" | head -1)  # by process: not the last run's window
-        xdotool windowfocus --sync "$wid"
-        # The frame log has a line per presented frame: 16 loading screens, then play.
-        for i in $(seq 200); do [ -f "$log" ] && [ "$(wc -l <"$log")" -gt 16 ] && break; sleep 0.05; done
-        xdotool mousemove --window "$wid" 512 384 mousedown 1 keydown w
+        SDL_DISKAUDIOFILE="$capture" game_start "$work/run" "$build/tervana"
+        wait_game_frames 1
+        # Ten seconds of the game's own time: 300 frames at the shipped 60 a second.
+        press mousemove --window "$(window)" 512 384 mousedown 1 keydown w
         from=$(size "$capture")
-        sleep 5
-        xdotool keyup w keydown Return
-        sleep 5
+        wait_game_frames $(($(game_frames) + 300))
+        press keyup w keydown Return
+        wait_game_frames $(($(game_frames) + 300))
         to=$(size "$capture")
-        alive=yes; kill -0 $game 2>/dev/null || alive="no: the game ended during the fight (the player died?)"
-        xdotool keyup Return mouseup 1 key Escape; sleep 0.5; xdotool key Return
-        for i in $(seq 50); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-        kill $game 2>/dev/null; wait $game 2>/dev/null; game=""
+        alive=yes; running || alive="no: the game ended during the fight (the player died?)"
+        xdotool keyup Return mouseup 1
+        running && press key Escape && wait_score && press key Return
+        ends_within 60
         printf "%-30s  %3d  %s\n" "$(basename "$(dirname "$build")")/$(basename "$build")" "$r" "$(analyse "$capture" "$from" "$to")"
         [ "$alive" = yes ] || echo "    still playing at the end: $alive"
     done
 done
+[ "$failures" = 0 ] || exit 1

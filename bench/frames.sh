@@ -35,17 +35,11 @@ shift $((OPTIND - 1))
 builds=()
 for b in "$@"; do builds+=("$(cd "$b" && pwd)") || exit 2; done
 src=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
+source "$src/tests/lib/realgame.sh"
 walker=""
-trap 'kill $xvfb $walker 2>/dev/null; rm -rf "$work"' EXIT
-# The server picks a free display itself, so a test run starting its own at the same moment
-# cannot take the same number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=:$(head -1 "$work/display")
-export DISPLAY=$display SDL_AUDIODRIVER=dummy TERVANA_NO_MESSAGEBOX=1
-for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+at_exit 'kill $walker'
+x_server
+export SDL_AUDIODRIVER=dummy TERVANA_NO_MESSAGEBOX=1
 ticks=$(getconf CLK_TCK)
 frames=2000
 
@@ -66,21 +60,23 @@ walkUp() {  # W held throughout, D and A in turn: up the island in a zig-zag; on
 
 # One run of build $1; prints its row.
 measure() {
-    local build=$1 name=$2 r=$3 log="$work/frames.txt" launched pid timer n rss100="" rss2000="" cpu0="" n0="" cpu1 n1 slept=""
+    local build=$1 name=$2 r=$3 log="$work/frames.txt" launched pid n rss100="" rss2000="" cpu0="" n0="" cpu1 n1 slept=""
     runfolder "$build"
     rm -f "$log"
     launched=$(date +%s%6N)
     (cd "$work/run" && TERVANA_SEED=$((20261217 + r)) TERVANA_FRAME_LOG="$log" exec /usr/bin/time -f "%M" -o "$work/peak.txt" "$build/tervana") &
-    timer=$!
-    for i in $(seq 100); do pid=$(pgrep -P $timer -x tervana) && break; sleep 0.05; done
+    game=$! framelog=$log out=/dev/null
+    wait_for 30 "the game under /usr/bin/time" eval 'pid=$(pgrep -P $game -x tervana)' || return
+    window_pid=$pid
     # 16 loading screens come first; stop after `frames` game frames have been presented, or
     # when the score screen shows (the player died): its frames draw one text only.
-    while :; do
+    local deadline=$(($(now) + 600000))
+    while [ "$(now)" -lt $deadline ] || { fail "$name run $r: $frames game frames not presented in 10 minutes"; false; }; do
         n=$(lines "$log")
         if [ -z "$cpu0" ] && [ "$n" -ge 17 ]; then
             cpu0=$(cpuTicks "$pid") n0=$n
             if [ $walk = yes ]; then
-                xdotool search --name '^Tervana$' windowfocus --sync >/dev/null 2>&1
+                press >/dev/null
                 walkUp & walker=$!
             fi
         fi
@@ -100,8 +96,9 @@ measure() {
     n0=$((n0 - 16))
     rss2000=$(awk '/VmRSS/{print int($2/1024)}' /proc/$pid/status 2>/dev/null)
     if [ -n "$walker" ]; then kill $walker 2>/dev/null; wait $walker 2>/dev/null; walker=""; xdotool keyup w a d; fi
-    xdotool search --name '^Tervana$' windowfocus key Escape >/dev/null 2>&1; sleep 0.3; xdotool key Return
-    wait $timer
+    running && press key Escape && wait_score && press key Return
+    ends_within 60
+    [ "$code" = 0 ] || fail "$name run $r: the game ended with '$code'"
     local cpu=$(awk -v a="$cpu0" -v b="$cpu1" -v n0="$n0" -v n1="$n1" -v t="$ticks" 'BEGIN { if (n1 > n0) printf "%.2f", (b - a) * 1000 / t / (n1 - n0); else print "-" }')
     local median=$(awk -v frames=$frames 'NR > 17 && NR <= 17 + frames && $2 > 100 { print ($1 - prev) / 1000 } { prev = $1 }' "$log" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", NR ? v[int((NR + 1) / 2)] : 0 }')
     awk -v launched="$launched" -v frames="$frames" -v run="$r" -v name="$name" -v peak="$(cat "$work/peak.txt")" \
@@ -147,3 +144,4 @@ for k in "${!builds[@]}"; do
             printf "\n"
         }'
 done
+[ "$failures" = 0 ] || exit 1

@@ -1,9 +1,12 @@
-// Sound files made by the tests themselves.
+// Sound files made by the tests themselves, and the wait for what SDL's disk driver writes.
 #pragma once
 
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,3 +63,22 @@ inline std::string encode(const std::vector<std::vector<float>>& channels, long 
     vorbis_info_clear(&vi);
     return out;
 }
+
+// Waits (10 s at most) until the disk driver has written `more` bytes beyond `from`, where
+// `from` is the capture's size when the wait was planned; a loaded machine writes slower
+// than real time.
+inline void waitForCapture(const std::string& file, uintmax_t from, uintmax_t more) {
+    for (int i = 0; i < 1000; ++i) {
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(file, error);
+        if (!error && size >= from + more) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+inline uintmax_t captured(const std::string& file) {
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
+}
+

@@ -13,11 +13,7 @@
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'kill $xvfb $game 2>/dev/null; rm -rf "$work"' EXIT
-game=""
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$src/tests/lib/realgame.sh"
 
 # --- 1. the package --------------------------------------------------------------------
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.txt" 2>&1) || { cat "$work/cpack.txt"; echo "FAIL: cpack"; exit 1; }
@@ -45,12 +41,8 @@ grep -q 'SIL Open Font License' "$root/usr/share/doc/tervana/copyright" || fail 
 lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian"; }
 
 # --- the game from the package, under Xvfb ---------------------------------------------------
-for n in $(seq 141 190); do [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }; done
-Xvfb $display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display SDL_AUDIODRIVER=dummy TERVANA_NO_MESSAGEBOX=1
+x_server
 unset XDG_DATA_HOME
-for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 installed=$root/usr/games/tervana
 data=$root/usr/share/games/tervana
@@ -58,15 +50,11 @@ mkdir -p "$work/home" "$work/elsewhere"
 export HOME=$work/home
 player=$HOME/.local/share/tervana
 
-start() {  # start PROGRAM FOLDER [nowindow]: runs the program in FOLDER
-    (cd "$2" && exec "$1" >"$work/out.txt" 2>&1) &
-    game=$!
-    wid=""
-    [ "${3:-}" = nowindow ] || wid=$(timeout 20 xdotool search --sync --name '^Tervana$' | head -1)
+start() {  # start PROGRAM FOLDER: runs the program in FOLDER
+    game_start "$2" "$1"
 }
-finish() {  # waits up to 10 s for the game to end; sets code to its exit code
-    for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $game 2>/dev/null; then kill $game; code=timeout; else wait $game; code=$?; fi
+finish() {  # waits for the game to end; sets code to its exit code
+    ends_within 60
 }
 pixel() {  # pixel IMAGE X Y -> "r,g,b"
     convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
@@ -76,18 +64,16 @@ lifebar() {  # lifebar R,G,B: the colour of a life bar (red grows with life, gre
     IFS=, read -r r g b <<<"$1"
     [ "$b" = 128 ] && [ $((r + g)) -ge 254 ] && [ $((r + g)) -le 255 ]
 }
+shows_life() {  # shows_life NAME: a screenshot with the life bar, whatever its length
+    import -window root "$work/$1.png" && lifebar "$(pixel "$work/$1.png" 22 10)"
+}
 play() {  # play NAME: the installed game from a folder without config.txt, to its first frame and out
     TERVANA_SEED=20261217 start "$installed" "$work/elsewhere"
-    [ -n "$wid" ] || { fail "$1: no window appeared: $(cat "$work/out.txt")"; finish; return; }
-    xdotool windowfocus --sync "$wid" 2>/dev/null
-    local seen=no
-    for i in $(seq 100); do  # until the first game frame shows the life bar, whatever its length
-        import -window root "$work/$1.png"
-        lifebar "$(pixel "$work/$1.png" 22 10)" && { seen=yes; break; }
-        sleep 0.2
-    done
-    [ $seen = yes ] || fail "$1: the first game frame did not appear: $(cat "$work/out.txt")"
-    xdotool key Escape; sleep 0.5; xdotool key Return
+    wait_game_frames 1 || { finish; return; }
+    wait_for 60 "$1: the life bar of the first game frame" shows_life "$1"
+    press key Escape
+    wait_score
+    press key Return
     finish
     [ "$code" = 0 ] || fail "$1: Escape and Enter ended with '$code', not 0: $(cat "$work/out.txt")"
 }
@@ -124,28 +110,27 @@ expect_failure() {  # expect_failure WHAT TEXT: the game ended non-zero, its mes
 }
 cp "$player/map.txt" "$work/edited-map.txt"
 printf -- '-1\n' >"$player/map.txt"
-start "$installed" "$work/elsewhere" nowindow
+start "$installed" "$work/elsewhere"
 expect_failure "a map.txt that carves no land" "map.txt"
 cmp -s "$player/map.txt" <(printf -- '-1\n') || fail "the broken map.txt was replaced"
 
 export XDG_DATA_HOME=$work/xdg
 mkdir -p "$XDG_DATA_HOME/tervana" && printf '0\n0\n0\n60\n' >"$XDG_DATA_HOME/tervana/config.txt"
-start "$installed" "$work/elsewhere" nowindow
+start "$installed" "$work/elsewhere"
 expect_failure "a config.txt asking for 0 x 0" "config.txt asks for 0 x 0"
 [ "$(cat "$XDG_DATA_HOME/tervana/config.txt")" = "$(printf '0\n0\n0\n60')" ] || fail "the broken config.txt was replaced"
 [ -f "$XDG_DATA_HOME/tervana/map.txt" ] && [ -L "$XDG_DATA_HOME/tervana/erde.png" ] || fail "XDG_DATA_HOME/tervana was not filled"
 unset XDG_DATA_HOME
 
 echo "a file, not a folder" >"$work/plainfile"
-HOME=$work/plainfile start "$installed" "$work/elsewhere" nowindow
+HOME=$work/plainfile start "$installed" "$work/elsewhere"
 expect_failure "a home that is a file" "\"$work/plainfile/.local/share/tervana\""
 
 mkdir -p "$work/run" && printf '0\n0\n0\n60\n' >"$work/run/config.txt"
-HOME=$work/fresh-home start "$installed" "$work/run" nowindow
+HOME=$work/fresh-home start "$installed" "$work/run"
 expect_failure "a run folder's config.txt asking for 0 x 0" "config.txt asks for 0 x 0"
-HOME=$work/fresh-home start "$build/tervana" "$work/elsewhere" nowindow
+HOME=$work/fresh-home start "$build/tervana" "$work/elsewhere"
 expect_failure "a build without installed data, outside a run folder" "cannot read \"config.txt\""
 [ ! -e "$work/fresh-home" ] || fail "a player's folder was made where none was needed"
 
-if [ $failures -gt 0 ]; then echo "$failures check(s) failed"; exit 1; fi
-echo "all package checks passed"
+report package

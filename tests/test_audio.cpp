@@ -470,24 +470,6 @@ TEST(Mixer, ANewPlayTakesTheOldestVoiceWhenAllAreBusy) {
 
 // --- through the device -------------------------------------------------------------------------
 
-// Waits (10 s at most) until the disk driver has written `more` bytes beyond `from`, where
-// `from` is the capture's size when the wait was planned; a loaded machine writes slower
-// than real time.
-void waitForCapture(const std::string& file, uintmax_t from, uintmax_t more) {
-    for (int i = 0; i < 1000; ++i) {
-        std::error_code error;
-        uintmax_t size = std::filesystem::file_size(file, error);
-        if (!error && size >= from + more) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-uintmax_t captured(const std::string& file) {
-    std::error_code error;
-    uintmax_t size = std::filesystem::file_size(file, error);
-    return error ? 0 : size;
-}
-
 // SDL's disk driver writes what the device plays. One play of the loudest game sound comes
 // out as decoded; then thirty at once come out without a sample at the clamp and with their
 // peak within 1 dB of full scale.

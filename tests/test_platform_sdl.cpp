@@ -554,8 +554,10 @@ TEST(SdlSound, OverlappingPlaysAreSummed) {
         sdl.pauseAudio(true);  // both plays start on the same sample
         sdl.playSound(s);
         sdl.playSound(s);
+        uintmax_t before = captured(capture);
         sdl.pauseAudio(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // The sound and a tenth of a second of silence after it, however fast the device writes.
+        waitForCapture(capture, before, want.size() * 2 + 44100 / 10 * 4);
         sdl.closeGraphics();
     }
     std::string raw;
