@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct AppFixture : ::testing::Test {
         home = plat::currentDirectory();
         scratch = std::string(TERVANA_BINARY_DIR) + "/scratch-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // Empty at the start: a file left by a failed run must not fail the next one.
+        std::filesystem::remove_all(scratch);
         plat::makeDirectory(scratch);
         ASSERT_TRUE(plat::changeDirectory(scratch));
         ScreenWidth = 1024;

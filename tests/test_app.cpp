@@ -559,6 +559,33 @@ TEST_F(PlayFixture, ScoreScreenShowsThePointsWhiteAtScaleFiveFromTheCentre) {
     EXPECT_EQ(ops, (std::vector<Call::Op>{Call::Clear, Call::Text, Call::Present}));
 }
 
+// The whole of run: Enter held to fire during play, Escape, then the score screen, which the
+// presses made during play must not close; a press made while it shows does.
+TEST_F(PlayFixture, RunHandsOverToAScoreScreenThatOnlyItsOwnPressesClose) {
+    int frames = 0;
+    rec.held.insert(plat::KeyEnter);
+    rec.hits[plat::KeyEnter] = 1;
+    rec.hits[plat::KeySpace] = 1;
+    auto scoreFramesShown = [&] {
+        auto t = texts();
+        return std::count_if(t.begin(), t.end(), [](const Call& c) { return c.text == "Score: 0"; });
+    };
+    // Asked once a frame, after it is presented: scripts the input and bounds the test.
+    rec.quitWhen = [&] {
+        if (++frames == 5) rec.hits[plat::KeyEscape] = 1;
+        if (scoreFramesShown() == 3) rec.hits[plat::KeyEnter] = 1;
+        return frames > 100;
+    };
+    EXPECT_EQ(Tapp::run(), 0);
+    EXPECT_FALSE(rec.quit) << "run did not end by Enter on the score screen";
+    EXPECT_EQ(GameOver, 2);
+    EXPECT_EQ(scoreFramesShown(), 4) << "three score frames, then the one that saw Enter";
+    EXPECT_EQ(rec.presents, 6 + 4) << "six frames of play: the sixth saw Escape";
+    EXPECT_EQ(texts().back().text, "Score: 0");
+    EXPECT_GT(Shots.size(), 0u) << "Enter did not fire during play";
+    rec.quitWhen = nullptr;
+}
+
 TEST_F(PlayFixture, ClosingTheWindowEndsRunAtOnce) {
     resetGame();
     allLand();

@@ -308,22 +308,51 @@ TEST_F(Ground, AFailedCanvasWarnsOnceAndTheGroundIsDrawnTileByTile) {
     }
 }
 
+// The whole drawing state after the ground is what the tile-by-tile path leaves: also when
+// decals made since the last frame are drawn into the chunks first, in their own colour, blend,
+// alpha, rotation and scale. The ground starts from what the main loop hands it: the colour
+// the frame before left, the standing blend, alpha and scale, and rotation 0, set just before.
 TEST_F(Ground, LeavesTheDrawingStateAsTheTilePathDoes) {
+    BloodImage = rec.loadImage("blood.png");
+    ScreenWidth = W, ScreenHeight = H;
     struct View {
         int cx, cy;
     } views[] = {{0, 0}, {-600, -700}, {2047 * 64 - 500, 2047 * 64 - 300}, {12345, 6789}};
-    for (const View& v : views) {
-        SCOPED_TRACE(std::to_string(v.cx) + ", " + std::to_string(v.cy));
-        plat::Recorder plain;
-        plat::use(&plain);
-        CameraX = v.cx, CameraY = v.cy;
-        TMap::draw(v.cx, v.cy, W, H);
-        plat::use(&rec);
-        frame(v.cx, v.cy);
-        ASSERT_FALSE(rec.calls(Call::CanvasDraw).empty());
-        EXPECT_EQ(std::vector<double>({double(rec.r), double(rec.g), double(rec.b), rec.alpha, rec.scaleX, rec.scaleY}),
-                  std::vector<double>({double(plain.r), double(plain.g), double(plain.b), plain.alpha, plain.scaleX, plain.scaleY}));
-    }
+    auto leftOver = [](plat::Recorder& r) { r.setColor(0, 255, 128), r.setRotation(0); };
+    auto state = [](const plat::Recorder& r) {
+        return std::vector<double>{double(r.r), double(r.g), double(r.b), r.alpha, double(r.blend), r.rotation, r.scaleX, r.scaleY};
+    };
+    for (bool pending : {false, true})
+        for (const View& v : views) {
+            SCOPED_TRACE(std::string(pending ? "decals pending, " : "") + std::to_string(v.cx) + ", " + std::to_string(v.cy));
+            resetActors();
+            plat::Recorder plain;
+            plat::use(&plain);
+            leftOver(plain);
+            CameraX = v.cx, CameraY = v.cy;
+            TMap::draw(v.cx, v.cy, W, H);
+            plat::use(&rec);
+            frame(v.cx, v.cy);
+            if (pending) {
+                for (int n = 0; n < 5; ++n) {
+                    Tblood d;
+                    d.X = std::clamp(v.cx + 400 + 50 * n, 100, 130800), d.Y = std::clamp(v.cy + 300, 40, 130800);
+                    d.R = 40 * n, d.s = 0.8f;
+                    BloodDecals.push_back(d);
+                }
+                Tblood::draw();  // filed with the chunks, to be drawn into them next frame
+            }
+            leftOver(rec);
+            frame(v.cx, v.cy);
+            ASSERT_FALSE(rec.calls(Call::CanvasDraw).empty());
+            auto images = rec.calls(Call::Image);
+            if (pending) {
+                ASSERT_TRUE(std::any_of(images.begin(), images.end(), [](const Call& c) { return c.text == "blood.png"; }))
+                    << "no decal drawn into a chunk";
+            }
+            EXPECT_EQ(state(rec), state(plain));
+        }
+    resetActors();
 }
 
 TEST_F(Ground, WithoutCanvasesOrForAnotherCameraTheTilesAreDrawnOneByOne) {

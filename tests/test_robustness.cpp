@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -101,7 +102,77 @@ TEST_F(AppFixture, QuitRequestEndsLoadingAtOnceFromAnyStage) {
     rec.quitWhen = nullptr;
 }
 
+// --- signals ---------------------------------------------------------------------------------
+
+// Ctrl+C in the terminal and SIGTERM are quit requests that the game's backend reports like the
+// close button. Each in a process of its own: the request, once made, stays.
+TEST(QuitSignals, TermAndIntAreQuitRequests) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        EXPECT_EXIT(
+            {
+                plat::catchQuitSignals();
+                plat::SdlBackend sdl;
+                bool before = sdl.quitRequested();
+                raise(sig);
+                std::_Exit(!before && plat::quitSignalled() && sdl.quitRequested() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // --- islands too small to populate -----------------------------------------------------------
+
+// A hand-made island of `cells` walkable cells where the placements draw (x and y in 1..2047),
+// plus walkable cells on row and column 0, which they never draw and which must not count.
+void handMadeIsland(int cells) {
+    std::memset(worldgrid, 0, sizeof worldgrid);
+    for (int n = 0; n < cells; ++n) cellAt(100 + n % 64, 100 + n / 64) = 1;
+    for (int n = 0; n < 500; ++n) cellAt(0, n) = cellAt(n, 0) = 1;
+}
+
+// The boundary on a grid made by hand, swapped in while the screen of the stage that checks it
+// shows; and a quit request that comes while that stage works wins over its failure: the
+// program ends quietly, with no message and no further loading screen.
+TEST_F(AppFixture, IslandSizeBoundaryAndAQuitRequestDuringTheFailingStage) {
+    const int checkScreen = 11;  // "Suche Waelder"
+    struct Case {
+        const char* name;
+        int cells;
+        int quitAtQuestion;  // of the questions asked while the check's screen shows (1 before its work, 2 after)
+        int result;
+        bool refused;
+    } cases[] = {
+        {"8191 cells are refused", int(smallestIsland) - 1, 0, 1, true},
+        {"8192 cells are enough", int(smallestIsland), 0, 0, false},
+        {"8191 cells, quit while the check works", int(smallestIsland) - 1, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetGame();
+        ScreenWidth = 1024, ScreenHeight = 768;
+        writeText("map.txt", roomyIsland);
+        rec.quit = false;
+        rec.presents = 0;
+        rec.errors.clear();
+        int asked = 0;
+        rec.quitWhen = [&] {
+            if (rec.presents == checkScreen && ++asked == 1) handMadeIsland(c.cells);
+            if (rec.presents == checkScreen && asked == c.quitAtQuestion) return true;
+            return rec.presents > checkScreen;  // a large enough island: no need to populate it
+        };
+        EXPECT_EQ(Tapp::laden(), c.result);
+        EXPECT_EQ(rec.presents, c.refused || c.quitAtQuestion ? checkScreen : checkScreen + 1);
+        if (c.refused) {
+            ASSERT_EQ(rec.errors.size(), 1u);
+            EXPECT_TRUE(mentions(rec.errors[0], "only " + std::to_string(c.cells) + " walkable cells")) << rec.errors[0];
+        } else {
+            EXPECT_TRUE(rec.errors.empty()) << rec.errors[0];
+        }
+    }
+    rec.quitWhen = nullptr;
+}
+
 
 TEST_F(AppFixture, IslandTooSmallToPopulateIsRefusedWithTheCount) {
     writeText("map.txt", "");  // all seven parameters 0: one brush, now and then a small room

@@ -127,6 +127,7 @@ struct Soak : AppFixture {
         int cx = int((Player->X + 32) / 64), cy = int((Player->Y + 32) / 64);
         EXPECT_NE(TMap::getpos(cx, cy), -1) << "the player stands in a blocked cell";
         EXPECT_EQ(Figures.items.back(), Player);
+        EXPECT_LE(rec.liveCanvases(), 20) << "the ground's pool grew";  // the chunks that can meet a 1024 x 768 view
     }
 };
 
@@ -134,6 +135,7 @@ TEST_F(Soak, ThirtyThousandFramesKeepTheRules) {
     useShippedMap();
     rec.logging = false;
     rec.clockStepPerPresent = 17;
+    rec.canvases = true;  // the ground from its chunks, the decals drawn into them
     ASSERT_EQ(Tapp::laden(), 0);
     std::set<int> figureKinds, itemKinds;
     for (auto& f : Figures.items) figureKinds.insert(f->Art);
