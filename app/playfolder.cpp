@@ -59,16 +59,6 @@ std::string fillFolder(const std::string& data, const std::string& folder) {
     return std::string();
 }
 
-// What a folder lacks to be a run folder of the installed game: config.txt, map.txt and
-// every picture and sound of `data`; empty when it lacks nothing.
-std::string runFolderLacks(const std::string& data) {
-    for (const char* name : {"config.txt", "map.txt"})
-        if (!plat::fileExists(name)) return name;
-    for (const std::string& name : plat::filesIn(data))
-        if (isAsset(name) && !plat::fileExists(name)) return name;
-    return std::string();
-}
-
 }  // namespace
 
 std::string installedDataFolder(const std::string& exe) {
@@ -97,6 +87,16 @@ bool preparePlayerFolder(const std::string& data, const std::string& folder, std
             ". Set XDG_DATA_HOME to a writable folder, or start the game in a run folder (one that holds "
             "config.txt, map.txt and the game's pictures and sounds).";
     return false;
+}
+
+// What a folder lacks to be a run folder of the installed game: config.txt, map.txt and
+// every picture and sound of `data`; empty when it lacks nothing.
+std::string runFolderLacks(const std::string& data) {
+    for (const char* name : {"config.txt", "map.txt"})
+        if (!plat::fileExists(name)) return name;
+    for (const std::string& name : plat::filesIn(data))
+        if (isAsset(name) && !plat::fileExists(name)) return name;
+    return std::string();
 }
 
 std::string runFolderNote(const std::string& data, const std::string& folder) {

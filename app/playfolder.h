@@ -25,6 +25,11 @@ bool playerFolder(const std::string& xdgDataHome, const std::string& home, std::
 // not written to. False, naming the folder, on failure.
 bool preparePlayerFolder(const std::string& data, const std::string& folder, std::string& error);
 
+// What the current folder lacks to be a run folder of the installation `data`: the first
+// of config.txt, map.txt and the installation's pictures and sounds that it does not hold;
+// empty when it holds them all.
+std::string runFolderLacks(const std::string& data);
+
 // Started in a folder that holds a config.txt but is no complete run folder of the
 // installation `data`: the words that say so and name the player's `folder` the game
 // plays in instead; else empty.

@@ -238,6 +238,29 @@ TEST_F(PlayFolder, AFolderThatCannotBeMadeOrFilledIsNamed) {
     EXPECT_NE(error.find(data + "/readme.txt"), std::string::npos) << error;
 }
 
+// A menu starts the installed game in the home folder, which may hold a config.txt of
+// something else entirely: only a folder with everything the game reads is a run folder.
+TEST_F(PlayFolder, OnlyACompleteRunFolderIsPlayedIn) {
+    std::string start = root + "/start", here = plat::currentDirectory();
+    fs::create_directories(start);
+    ASSERT_TRUE(plat::changeDirectory(start));
+    std::string none = runFolderNote(data, folder), bare = runFolderLacks(data);
+    write("config.txt", "unrelated settings");
+    std::string unrelated = runFolderLacks(data), note = runFolderNote(data, folder);
+    for (const auto& entry : fs::directory_iterator(data)) fs::copy(entry.path(), start, fs::copy_options::overwrite_existing);
+    std::string complete = runFolderLacks(data);
+    fs::remove("t.ogg");
+    std::string soundless = runFolderLacks(data);
+    plat::changeDirectory(here);
+    EXPECT_EQ(none, "");  // no config.txt at all: nothing worth saying
+    EXPECT_EQ(bare, "config.txt");
+    EXPECT_EQ(unrelated, "map.txt");
+    EXPECT_EQ(complete, "");
+    EXPECT_EQ(soundless, "t.ogg");
+    EXPECT_NE(note.find("\"" + start + "\" holds a config.txt but no map.txt"), std::string::npos) << note;
+    EXPECT_NE(note.find("\"" + folder + "\""), std::string::npos) << note;
+}
+
 TEST_F(PlayFolder, InstalledDataIsFoundBesideTheProgramWhenItHoldsTheSettings) {
     std::string programs = root + "/games";
     fs::create_directories(programs);
