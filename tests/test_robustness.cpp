@@ -279,6 +279,23 @@ TEST(PlantedLinks, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     fs::remove_all(root);
 }
 
+// --- what killed runs leave behind ------------------------------------------------------------
+
+// A run killed while it wrote an export leaves its temporary file; the next run's export
+// removes it, so kills never pile up hidden files.
+TEST_F(AppFixture, ExportRemovesWhatKilledRunsLeftBehind) {
+    writeText("map.txt", roomyIsland);
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    std::string debris = ".mapall.map." + std::to_string(gone) + "-0.part";
+    writeText(debris, "cut short by a kill");
+    ASSERT_EQ(Tapp::laden(), 0);
+    EXPECT_FALSE(plat::pathExists(debris));
+    EXPECT_EQ(fs::file_size("mapall.map"), size_t(MapSize) * (MapSize + 2));
+}
+
 // --- seeds -------------------------------------------------------------------------------------
 
 TEST(Seeds, OnlyWholeNumbersInRangeAreSeeds) {
