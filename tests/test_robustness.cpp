@@ -129,8 +129,12 @@ TEST(StandardStreams, ClosedOnesAreOpenedOntoDevNullBeforeAnythingElseTakesTheir
         for (int fd = 0; fd <= 2; ++fd) close(fd);
         plat::keepStandardStreams();
         int next = open("/dev/zero", O_RDONLY);  // the next file, or a display's connection
-        struct stat null {}, err {};
-        bool ok = next == 3 && stat("/dev/null", &null) == 0 && fstat(2, &err) == 0 && err.st_rdev == null.st_rdev;
+        struct stat null {};
+        bool ok = next > 2 && stat("/dev/null", &null) == 0;
+        for (int fd = 0; fd <= 2; ++fd) {
+            struct stat st {};
+            ok = ok && fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == null.st_rdev;
+        }
         _exit(ok ? 0 : 1);
     }
     int status = 0;
