@@ -88,6 +88,11 @@ TEST_F(AppFixture, NamedPipeWhereAFileBelongsIsRefusedAtOnce) {
         {"map.txt", [] { return TMap::Loadtype(0) != 0 ? TMap::lastError : "read"; }},
         {"mapcol.map", [] { return TMap::Savemap("mapcol.map", 7, 7) != 0 ? TMap::lastError : "written"; }},
         {"s2.ogg", [] { return "s2.ogg: " + plat::whyUnreadable("s2.ogg"); }},  // what both loaders ask first
+        {"island.png", [] {  // the map tool's overview
+             std::string error;
+             std::vector<uint8_t> pixel(4, 255);
+             return plat::savePng("island.png", 1, 1, pixel.data(), error) ? "written" : error;
+         }},
         {"frame.log", [] {
              std::string why;
              std::FILE* f = plat::openOwnFile("frame.log", true, why);

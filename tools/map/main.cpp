@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -181,10 +182,7 @@ int generate(const Options& o) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    plat::keepStandardStreams();
+int run(int argc, char** argv) {
     Options o;
     bool help;
     if (!parseArguments(argc, argv, o, help)) return 2;
@@ -210,4 +208,16 @@ int main(int argc, char** argv) {
     if (!writeExports(o.out)) return 1;
     if (!o.png.empty() && !writeOverview(o.png)) return 1;
     return reportWritten();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    plat::keepStandardStreams();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("tervana-map: the memory ran out; close other programs or allow the tool more memory\n", stderr);
+    }
+    return 1;
 }
