@@ -46,6 +46,17 @@ lines() { [ "$(wc -l 2>/dev/null <"$1" || echo 0)" -ge "$2" ]; }
 # playing LOG: the frame log has passed the loading screens (one frame each) into play
 playing() { lines "$1" 60; }
 says() { grep -qF -- "$2" "$1" 2>/dev/null; }
+# plays_then_ends WHAT PID LOG [OUTPUT]: the game reaches play, and SIGTERM then ends it with 0
+plays_then_ends() {
+    if until_true 30 playing "$3"; then
+        kill -TERM $2
+        ends_within $2 2
+        [ "$code" = 0 ] || fail "$1: SIGTERM during play ended with '$code', not 0 within 2 s"
+    else
+        fail "$1: play did not begin: $(cat "${4:-/dev/null}")"
+        kill -9 $2 2>/dev/null
+    fi
+}
 
 # --- 1. closed outputs --------------------------------------------------------------------
 runfolder "$work/closed"
@@ -60,13 +71,7 @@ mkdir "$work/closed/mapall.map"  # an export that cannot be written: a warning
 (cd "$work/closed" && TERVANA_FRAME_LOG=$work/closed.log exec "$build/tervana" >&- 2>&-) &
 pid=$!
 games+=($pid)
-if until_true 30 playing "$work/closed.log"; then
-    kill -TERM $pid
-    ends_within $pid 2
-    [ "$code" = 0 ] || fail "closed outputs and a warning: SIGTERM during play ended with '$code', not 0 within 2 s"
-else
-    fail "closed outputs and a warning: play did not begin"
-fi
+plays_then_ends "closed outputs and a warning" $pid "$work/closed.log"
 
 # --- 2. named pipes -------------------------------------------------------------------------
 for name in config.txt map.txt; do
@@ -127,14 +132,7 @@ printf 'colour=blue\n' >"$work/start/config.txt"
 (cd "$work/start" && TERVANA_FRAME_LOG=$work/home.log exec "$work/inst/games/tervana" >"$work/home.txt" 2>&1) &
 pid=$!
 games+=($pid)
-if until_true 30 playing "$work/home.log"; then
-    kill -TERM $pid
-    ends_within $pid 2
-    [ "$code" = 0 ] || fail "an unrelated config.txt: SIGTERM ended with '$code'"
-else
-    fail "an unrelated config.txt stopped the installed game: $(cat "$work/home.txt")"
-    kill -9 $pid 2>/dev/null
-fi
+plays_then_ends "an unrelated config.txt" $pid "$work/home.log" "$work/home.txt"
 says "$work/home.txt" "\"$work/start\" holds a config.txt but no map.txt" && says "$work/home.txt" "\"$player\"" ||
     fail "the game did not say which folder it took and why: $(cat "$work/home.txt")"
 [ "$(cat "$work/start/config.txt")" = "colour=blue" ] || fail "the unrelated config.txt was changed"
