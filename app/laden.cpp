@@ -147,6 +147,9 @@ const Stage stages[] = {
 void runStage(const Stage& stage) {
     try {
         stage.work();
+        // Two of the ground's canvases a stage while the screen waits for its next frame,
+        // instead of a pause at the first frame of play.
+        groundReserve(ScreenWidth, ScreenHeight, 2);
     } catch (const std::bad_alloc&) {
         if (failure.empty())
             failure = std::string("the memory ran out while loading (\"") + stage.caption +
@@ -166,9 +169,6 @@ int Tapp::laden() {
         ladeb(stage.percent, stage.caption);
         if (plat::quitRequested()) return 0;
         runStage(stage);
-        // Two of the ground's canvases a stage while the screen waits for its next frame,
-        // instead of a pause at the first frame of play.
-        groundReserve(ScreenWidth, ScreenHeight, 2);
         if (plat::quitRequested()) return 0;
         if (!failure.empty()) {
             plat::reportError(failure);

@@ -1,5 +1,6 @@
 // Program entry: choose the folder to play in, set up the shared state, then start-up,
 // loading and the game.
+#include <cstdio>
 #include <exception>
 #include <new>
 
@@ -9,13 +10,29 @@
 
 namespace {
 
+const char* phase = "starting";  // for the message when something escapes
+
 int play(plat::SdlBackend& sdl) {
     int status = choosePlayFolder();
     if (status == 0) status = Tapp::init();
+    phase = "loading";
     if (status == 0 && !plat::quitRequested()) status = Tapp::laden();
+    phase = "playing";
     if (status == 0 && !plat::quitRequested()) status = Tapp::run();
     sdl.closeGraphics();
     return status;
+}
+
+// The message when something escapes the stages: the graphics are closed first, which
+// gives back most of the memory, and a message that cannot be built is still written.
+int reportEscape(plat::SdlBackend& sdl, const char* what, const std::string& detail) {
+    sdl.closeGraphics();
+    try {
+        plat::reportError(std::string(what) + phase + detail);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Tervana: the memory ran out\n", stderr);
+    }
+    return 1;
 }
 
 }  // namespace
@@ -33,10 +50,8 @@ int main() {
     try {
         return play(sdl);
     } catch (const std::bad_alloc&) {
-        plat::reportError("the memory ran out; close other programs or allow the game more memory.");
+        return reportEscape(sdl, "the memory ran out while ", "; close other programs or allow the game more memory.");
     } catch (const std::exception& e) {
-        plat::reportError(std::string("an unexpected failure: ") + e.what());
+        return reportEscape(sdl, "an unexpected failure while ", std::string(": ") + e.what());
     }
-    sdl.closeGraphics();
-    return 1;
 }
