@@ -47,7 +47,10 @@ struct Backend {
 
     // Opens a window of w x h for depth 0, else the full screen at that depth. On failure
     // returns false and says why in `error`; the program can then report and stop.
+    // `noDisplay` is then true when no display could be reached at all, which no setting
+    // of the game would change.
     virtual bool openGraphics(int w, int h, int depth, int rate, std::string& error) = 0;
+    bool noDisplay = false;
     virtual void closeGraphics() = 0;
     virtual void present() = 0;  // paced; also collects pending input
     virtual void clear() = 0;

@@ -98,7 +98,7 @@ static bool createWhite(SdlState& s, std::string& error) {
 // Without a display SDL falls back to drawing into memory, where nobody could see or play
 // the game; only tests ask for such a driver by name.
 // Why no display could be used, naming the one the environment asks for.
-static std::string noDisplay() {
+static std::string displayUnreachable() {
     std::string x = environment("DISPLAY"), wayland = environment("WAYLAND_DISPLAY");
     const char* sdl = SDL_GetError();
     std::string detail = sdl && *sdl ? std::string(" (") + sdl + ")" : "";
@@ -129,16 +129,17 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     if (s.window) return error = "the graphics are already open", false;
     if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
         return error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range", false;
+    noDisplay = false;
     int started;
     {
         QuietStderr quiet;  // libwayland's own complaint when there is no Wayland display
         started = SDL_Init(SDL_INIT_VIDEO);
     }
-    if (started != 0) return error = noDisplay(), false;
+    if (started != 0) return error = displayUnreachable(), noDisplay = true, false;
     s.videoUp = true;
     if (!realDisplay()) {
         closeGraphics();
-        return error = noDisplay(), false;
+        return error = displayUnreachable(), noDisplay = true, false;
     }
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
     s.width = w, s.height = h, s.fullscreen = depth != 0, s.vsync = s.fullscreen && rate > 0;

@@ -617,6 +617,7 @@ TEST(SdlEnvironment, AnUnreachableDisplayIsNamed) {
     bool opened = sdl.openGraphics(side, side, 0, 0, error);
     std::string said = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(opened);
+    EXPECT_TRUE(sdl.noDisplay);
     EXPECT_NE(error.find("cannot reach the display \":65000\" named by DISPLAY"), std::string::npos) << error;
     EXPECT_EQ(said, "");
 }
