@@ -44,7 +44,9 @@ int Tapp::init() {
     }
     std::string why;
     if (!plat::openGraphics(ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz, why)) {
-        plat::reportError("cannot open the graphics: " + why + ". (config.txt asks for " + asked + "; " + configHelp + ")");
+        // Without any display, config.txt is not to blame and is not mentioned.
+        std::string settings = plat::backend().noDisplay ? "" : " (config.txt asks for " + asked + "; " + configHelp + ")";
+        plat::reportError("cannot open the graphics: " + why + "." + settings);
         return 1;
     }
     plat::setBlend(plat::BlendAlpha);

@@ -3,6 +3,7 @@
 #include "app.h"
 #include "world/world.h"
 
+#include <new>
 #include <string>
 
 namespace {
@@ -109,6 +110,7 @@ void placeItems() {
 // The export files are for people who tune map.txt; the game itself never reads them, so
 // one that cannot be written is reported and the game goes on.
 void saveMaps() {
+    plat::removeStaleTemporaries(".");  // what runs killed while they wrote left behind
     static const struct { const char* file; int first, last; } exports[] = {
         {"mapall.map", 0, 7}, {"mapcol.map", 7, 7}, {"maptyp.map", 5, 6}, {"maphight.map", 0, 4}};
     for (auto& e : exports)
@@ -140,6 +142,21 @@ const Stage stages[] = {
     {90, "Maps speichern", saveMaps},
 };
 
+// The memory may run out in any stage (a machine under a memory limit): the player learns
+// where, instead of the program ending without a word.
+void runStage(const Stage& stage) {
+    try {
+        stage.work();
+        // Two of the ground's canvases a stage while the screen waits for its next frame,
+        // instead of a pause at the first frame of play.
+        groundReserve(ScreenWidth, ScreenHeight, 2);
+    } catch (const std::bad_alloc&) {
+        if (failure.empty())
+            failure = std::string("the memory ran out while loading (\"") + stage.caption +
+                      "\"); close other programs or allow the game more memory.";
+    }
+}
+
 }  // namespace
 
 // A failed stage is reported at once, naming the file to fix, instead of leaving an empty
@@ -151,10 +168,7 @@ int Tapp::laden() {
     for (const Stage& stage : stages) {
         ladeb(stage.percent, stage.caption);
         if (plat::quitRequested()) return 0;
-        stage.work();
-        // Two of the ground's canvases a stage while the screen waits for its next frame,
-        // instead of a pause at the first frame of play.
-        groundReserve(ScreenWidth, ScreenHeight, 2);
+        runStage(stage);
         if (plat::quitRequested()) return 0;
         if (!failure.empty()) {
             plat::reportError(failure);

@@ -77,7 +77,9 @@ uint32_t systemSeed() {
 }
 
 bool parseSeed(std::string_view text, uint32_t& seed) {
-    if (text.empty() || text.size() > 10) return false;
+    if (text.empty()) return false;
+    while (text.size() > 1 && text[0] == '0') text.remove_prefix(1);  // 00000000001 is still 1
+    if (text.size() > 10) return false;
     uint64_t v = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
@@ -121,8 +123,31 @@ int32_t textToInt(std::string_view s) {
 
 // --- files --------------------------------------------------------------------------------
 
+// A named pipe would block the opening until another program writes into it, and a
+// socket cannot be opened at all; neither is a file of the game's.
+static const char* notAFile(mode_t mode) {
+    if (S_ISFIFO(mode)) return "it is a named pipe (FIFO), not a file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a file";
+    if (S_ISDIR(mode)) return "it is a folder, not a file";
+    return nullptr;
+}
+
+std::FILE* openOwnFile(const std::string& name, bool writing, std::string& why) {
+    int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return why = errno == ENXIO ? notAFile(S_IFIFO) : std::strerror(errno), nullptr;
+    struct stat st;
+    const char* refused = ::fstat(fd, &st) != 0 ? std::strerror(errno) : notAFile(st.st_mode);
+    // A device may wait on reads and writes as it likes; only the opening must not.
+    if (!refused && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refused = std::strerror(errno);
+    std::FILE* f = refused ? nullptr : ::fdopen(fd, writing ? "wb" : "rb");
+    if (!f) why = refused ? refused : std::strerror(errno), ::close(fd);
+    return f;
+}
+
 bool readFile(const std::string& name, std::string& out) {
-    FILE* f = std::fopen(name.c_str(), "rb");
+    std::string why;
+    FILE* f = openOwnFile(name, false, why);
     if (!f) return false;
     out.clear();
     char buf[65536];
@@ -146,8 +171,11 @@ std::string environment(const char* name) {
 bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
 
 std::string currentDirectory() {
-    char buf[4096];
-    return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+    char* path = ::getcwd(nullptr, 0);  // as long as the path is, even beyond PATH_MAX
+    if (!path) return std::string();
+    std::string out(path);
+    std::free(path);
+    return out;
 }
 
 bool makeDirectory(const std::string& path) {
@@ -160,13 +188,19 @@ std::string whereIs(const std::string& file) {
     size_t slash = file.rfind('/');
     std::string folder = slash == std::string::npos ? currentDirectory() : file.substr(0, slash + 1);
     if (slash != std::string::npos && file[0] != '/') folder = currentDirectory() + "/" + folder;
+    if (folder.empty()) return "in the current folder";  // its path can no longer be found
     return "in the folder \"" + folder + "\"";
 }
 
 std::string whyUnreadable(const std::string& file) {
     struct stat st;
-    if (::stat(file.c_str(), &st) != 0) return errno == ENOENT ? "not found" : std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (::stat(file.c_str(), &st) != 0) {
+        int error = errno;
+        std::string target = linkTarget(file);
+        if (error == ENOENT && !target.empty()) return "it is a link to \"" + target + "\", which does not exist";
+        return error == ENOENT ? "not found" : std::strerror(error);
+    }
+    if (const char* refused = notAFile(st.st_mode)) return refused;
     if (::access(file.c_str(), R_OK) != 0) return std::strerror(errno);
     return "";
 }
@@ -191,10 +225,7 @@ bool LineReader::open(const std::string& file) {
     pos = 0, lines = 0, started = false;
     if (f) std::fclose(static_cast<FILE*>(f)), f = nullptr;
     std::string why = whyUnreadable(file);
-    if (why.empty()) {
-        f = std::fopen(file.c_str(), "rb");
-        if (!f) why = std::strerror(errno);
-    }
+    if (why.empty()) f = openOwnFile(file, false, why);
     if (!why.empty()) fail(why);
     return f != nullptr;
 }
@@ -256,8 +287,9 @@ bool FileWriter::create(const std::string& name) {
     file = name;
     error.clear();
     temp.clear();
-    f = std::fopen(name.c_str(), "wb");
-    if (!f) error = describe(name, "create");
+    std::string why;
+    f = openOwnFile(name, true, why);
+    if (!f) error = "cannot create \"" + name + "\": " + why;
     return f != nullptr;
 }
 
@@ -273,21 +305,49 @@ static std::string followLinks(const std::string& name) {
     return target;
 }
 
+static std::string folderPart(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The kernel's rule for protected links, applied whatever the system is set to: in a folder
+// that everyone may write to but only owners may delete from (such as /tmp), a link is
+// followed only when it belongs to the one who follows it or to the folder's owner. Any
+// other user's link there may point at any file of ours.
+static bool plantedLink(const std::string& name) {
+    struct stat link, folder;
+    if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+    std::string dir = folderPart(name);
+    if (::stat(dir.empty() ? "." : dir.c_str(), &folder) != 0) return false;
+    bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
+// A name beside `path` for a file on its way into place: hidden, and unique to this process
+// and call, so that two games in one folder never share one. removeStaleTemporaries knows
+// the shape.
+static std::string temporaryName(const std::string& path) {
+    static unsigned serial = 0;
+    std::string folder = folderPart(path);
+    return folder + "." + path.substr(folder.size()) + "." + std::to_string(::getpid()) + "-" +
+           std::to_string(serial++) + ".part";
+}
+
 bool FileWriter::replace(const std::string& name) {
-    std::string target = followLinks(name);
-    struct stat st;
-    // A device or a pipe is written into as it is; only a plain file can be put in place.
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return create(name);
     file = name;
     error.clear();
     temp.clear();
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string base = target.substr(folder.size());
-    static unsigned serial = 0;
+    if (plantedLink(name)) {
+        error = "will not write \"" + name + "\": it is a link that another user placed in a folder everyone can "
+                "write to, so it may point at any file of yours; the link and its file are left alone";
+        return false;
+    }
+    target = followLinks(name);
+    struct stat st;
+    // A device is written into as it is; only a plain file can be put in place.
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return create(name);
     for (int attempt = 0; attempt < 100 && !f; ++attempt) {
-        // Hidden, and unique to this process, so two games in one folder never share one.
-        std::string candidate = folder + "." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".part";
+        std::string candidate = temporaryName(target);
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) break;
@@ -316,7 +376,6 @@ bool FileWriter::close() {
     if (std::fflush(fp) != 0 && error.empty()) error = describe(file, "write");
     if (std::fclose(fp) != 0 && error.empty()) error = describe(file, "close");
     if (!temp.empty()) {
-        std::string target = followLinks(file);
         if (error.empty() && ::rename(temp.c_str(), target.c_str()) != 0) error = describe(file, "replace");
         if (!error.empty()) ::unlink(temp.c_str());
         temp.clear();
@@ -384,11 +443,6 @@ bool makeDirectories(const std::string& path, std::string& error) {
     }
 }
 
-bool directoryWritable(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
-
-// Both write beside the final name and rename into place, which replaces atomically.
-static std::string sideName(const std::string& path) { return path + ".tervana-new"; }
-
 static bool renameIntoPlace(const std::string& side, const std::string& path, std::string& error) {
     if (::rename(side.c_str(), path.c_str()) == 0) return true;
     error = describe(path, "replace");
@@ -396,6 +450,8 @@ static bool renameIntoPlace(const std::string& side, const std::string& path, st
     return false;
 }
 
+// Written beside the final name and then linked to it, which never replaces a file: when
+// another start of the game placed the same copy a moment ago, theirs stays and counts.
 bool copyFile(const std::string& from, const std::string& to, std::string& error) {
     std::string data;
     if (!readFile(from, data)) {
@@ -403,22 +459,60 @@ bool copyFile(const std::string& from, const std::string& to, std::string& error
         return false;
     }
     FileWriter w;
-    if (!w.create(sideName(to)) || !w.write(data.data(), data.size()) || !w.close()) {
-        error = w.error;
-        ::unlink(sideName(to).c_str());
-        return false;
-    }
-    return renameIntoPlace(sideName(to), to, error);
+    std::string side = temporaryName(to);
+    bool written = w.create(side) && w.write(data.data(), data.size()) && w.close();
+    if (!written) error = w.error;
+    else if (::link(side.c_str(), to.c_str()) != 0 && errno != EEXIST) written = false, error = describe(to, "create");
+    ::unlink(side.c_str());
+    return written;
 }
 
+// Made beside the final name and renamed over it, which replaces atomically; two starts
+// that place the same link at once each put a complete one there.
 bool placeLink(const std::string& target, const std::string& path, std::string& error) {
-    std::string side = sideName(path);
-    ::unlink(side.c_str());  // left over from a start that was cut short
+    std::string side = temporaryName(path);
+    ::unlink(side.c_str());  // left by a process of the same number that was cut short
     if (::symlink(target.c_str(), side.c_str()) != 0) {
         error = describe(path, "make the link");
         return false;
     }
     return renameIntoPlace(side, path, error);
+}
+
+// ".<name>.<pid>-<serial>.part": the pid of the process that made it, or 0.
+static long temporaryOwner(const std::string& name) {
+    const std::string tail = ".part";
+    if (name.size() < 8 || name[0] != '.' || name.compare(name.size() - tail.size(), tail.size(), tail) != 0) return 0;
+    size_t end = name.size() - tail.size(), dot = name.rfind('.', end - 1), dash = name.find('-', dot);
+    if (dot == 0 || dot == std::string::npos || dash >= end || dash == dot + 1 || dash + 1 == end) return 0;
+    long pid = 0;
+    for (size_t i = dot + 1; i < end; ++i) {
+        if (i == dash) continue;
+        if (name[i] < '0' || name[i] > '9' || pid > 1L << 40) return 0;
+        if (i < dash) pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+void removeStaleTemporaries(const std::string& folder) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        long pid = temporaryOwner(e->d_name);
+        // A process that is gone cannot finish its file; one that runs (ours or another
+        // user's, which kill may not reach) may.
+        if (pid > 0 && pid <= INT_MAX && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+void keepStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) ::dup2(null, fd), ::close(null);
+    }
 }
 
 // --- frame pacing ---------------------------------------------------------------------------

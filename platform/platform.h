@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,10 @@ struct Backend {
 
     // Opens a window of w x h for depth 0, else the full screen at that depth. On failure
     // returns false and says why in `error`; the program can then report and stop.
+    // `noDisplay` is then true when no display could be reached at all, which no setting
+    // of the game would change.
     virtual bool openGraphics(int w, int h, int depth, int rate, std::string& error) = 0;
+    bool noDisplay = false;
     virtual void closeGraphics() = 0;
     virtual void present() = 0;  // paced; also collects pending input
     virtual void clear() = 0;
@@ -214,14 +218,18 @@ struct LineReader {
 struct FileWriter {
     void* f = nullptr;
     std::string file, error;
-    std::string temp;  // while replacing: the name written under until close
+    std::string temp;    // while replacing: the name written under until close
+    std::string target;  // while replacing: what close puts in place (a link's own file)
     FileWriter() = default;
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
     bool create(const std::string& name);  // writes straight into the file
     // Writes under a temporary name in the same folder and puts the file in the old one's
     // place only when all of it was written, so a full disk or any other failure leaves the
-    // old file whole (and no temporary file behind).
+    // old file whole (and no temporary file behind). A link of the writer's own is written
+    // through: it stays and its file gets the content. A link of another user in a folder
+    // everyone may write to (such as /tmp) is refused, as the kernel's protected links would.
+    // A device is written into as it is; a named pipe or a socket is refused.
     bool replace(const std::string& name);
     bool write(const void* data, size_t n);
     bool writeLine(std::string_view line);  // the line, then CR LF
@@ -229,10 +237,24 @@ struct FileWriter {
     ~FileWriter();
 };
 
+// Opens a file of the game's own (settings, pictures, sounds, exports, logs) without ever
+// waiting: a named pipe or a socket is refused, since opening a pipe would wait for a
+// writer for ever; a device such as /dev/null is used as it is. Writing creates or empties
+// the file. Null, with `why` as a phrase that follows the file's name, on failure.
+std::FILE* openOwnFile(const std::string& name, bool writing, std::string& why);
+// Removes the temporary files that replace, copyFile and placeLink left in `folder` when
+// their process was killed; those of processes that still run stay.
+void removeStaleTemporaries(const std::string& folder);
+// Opens /dev/null on any of stdin, stdout and stderr that is closed, so that no file or
+// connection opened later takes its number and receives the program's messages. The
+// programs call it first thing.
+void keepStandardStreams();
+
 bool fileExists(const std::string& name);
 // Where a file of this bare or relative name lies, for messages: "in the folder \"/x/y\"".
 std::string whereIs(const std::string& file);
-// Why a file cannot be opened for reading, as a phrase: "not found", "it is a folder", ...
+// Why a file cannot be opened for reading, as a phrase: "not found", "it is a folder", "it is
+// a named pipe (FIFO)", "it is a link to ..., which does not exist"; empty when it can.
 std::string whyUnreadable(const std::string& file);
 std::string environment(const char* name);  // empty when unset
 bool readFile(const std::string& name, std::string& out);
@@ -249,8 +271,9 @@ bool pathExists(const std::string& path);    // anything by that name, a danglin
 std::string linkTarget(const std::string& path);  // what a symbolic link points to; else empty
 std::vector<std::string> filesIn(const std::string& dir);  // names of its regular files
 bool makeDirectories(const std::string& path, std::string& error);  // new ones private (0700)
-bool directoryWritable(const std::string& path);
-// Both leave either the old entry or the complete new one, never a half-written file.
+// Both leave either the old entry or the complete new one, never a half-written file, and
+// both may run in several processes at once on the same names. copyFile never replaces
+// what is there (another start's copy counts as done); placeLink replaces it.
 bool copyFile(const std::string& from, const std::string& to, std::string& error);
 bool placeLink(const std::string& target, const std::string& path, std::string& error);
 

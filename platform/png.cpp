@@ -1,6 +1,7 @@
 // PNG reading and writing through libpng's simplified interface.
 #include <png.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform.h"
@@ -48,11 +49,16 @@ static bool writePng(const std::string& file, int w, int h, png_uint_32 format, 
     img.width = png_uint_32(w);
     img.height = png_uint_32(h);
     img.format = format;
-    if (!png_image_write_to_file(&img, file.c_str(), 0, pixels, 0, nullptr)) {
-        error = "cannot write image \"" + file + "\": " + img.message;
+    std::string why;
+    std::FILE* f = openOwnFile(file, true, why);  // never waits on a named pipe
+    if (!f) {
+        error = "cannot write image \"" + file + "\": " + why;
         return false;
     }
-    return true;
+    bool written = png_image_write_to_stdio(&img, f, 0, pixels, 0, nullptr) != 0;
+    if (!written) error = "cannot write image \"" + file + "\": " + img.message;
+    if (std::fclose(f) != 0 && written) error = "cannot write image \"" + file + "\": " + std::strerror(errno), written = false;
+    return written;
 }
 
 bool savePng(const std::string& file, int w, int h, const uint8_t* rgba, std::string& error) {

@@ -10,6 +10,8 @@ void Recorder::add(Call::Op op, double a, double b, double c, double d, std::str
 }
 
 bool Recorder::openGraphics(int w, int h, int dep, int hz, std::string& error) {
+    noDisplay = displayAbsent;
+    if (displayAbsent) return error = "no display was found", false;
     if (graphicsFail || w <= 0 || h <= 0) {
         error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window";
         return false;

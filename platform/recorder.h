@@ -40,6 +40,7 @@ struct Recorder : Backend {
     // Files that loadImage / loadSound treat as missing; every other name loads.
     std::set<std::string> missing;
     bool graphicsFail = false;
+    bool displayAbsent = false;  // openGraphics fails as without any display
     std::vector<std::string> errors;  // messages shown through showError
 
     bool openGraphics(int w, int h, int depth, int rate, std::string& error) override;

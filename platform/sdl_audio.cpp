@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -25,24 +26,20 @@ static void mixCallback(void* user, Uint8* stream, int bytes) {
     mixVoices(audio.mixer, reinterpret_cast<int16_t*>(stream), size_t(bytes) / (sizeof(int16_t) * mixChannels));
 }
 
-// libasound reports a machine without a sound card on stderr, and the game writes nothing
-// to the console: the audio start runs with stderr sent to /dev/null.
-struct QuietStderr {
-    int saved = -1;
-    QuietStderr() {
-        std::fflush(stderr);
-        int null = ::open("/dev/null", O_WRONLY);
-        if (null < 0) return;
-        saved = ::dup(2);
-        ::dup2(null, 2);
-        ::close(null);
-    }
-    ~QuietStderr() {
-        if (saved < 0) return;
-        ::dup2(saved, 2);
-        ::close(saved);
-    }
-};
+QuietStderr::QuietStderr() {
+    std::fflush(stderr);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved = ::dup(2);
+    ::dup2(null, 2);
+    ::close(null);
+}
+
+QuietStderr::~QuietStderr() {
+    if (saved < 0) return;
+    ::dup2(saved, 2);
+    ::close(saved);
+}
 
 static void openDevice(SdlAudio& audio) {
     SDL_AudioSpec want{}, have{};
@@ -62,6 +59,8 @@ static void openDevice(SdlAudio& audio) {
     SDL_PauseAudioDevice(audio.device, 0);
 }
 
+// libasound reports a machine without a sound card on stderr, and the game writes nothing
+// to the console: the audio start runs with stderr sent to /dev/null.
 bool openAudio(SdlAudio& audio) {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -96,6 +95,16 @@ static constexpr int mostChannels = 8;
 static std::string number(double v, const char* format) {
     char text[64];
     std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+// `v` with as many decimals as it takes to show that it is above `limit` (60.00002, not 60.0).
+static std::string beyond(double v, double limit) {
+    std::string text;
+    for (int decimals = 1; decimals <= 9; ++decimals) {
+        text = number(v, ("%." + std::to_string(decimals) + "f").c_str());
+        if (std::strtod(text.c_str(), nullptr) > limit) break;
+    }
     return text;
 }
 
@@ -173,8 +182,8 @@ static std::string shapeProblem(OggVorbis_File& vf) {
                " Hz the game takes";
     double seconds = ov_time_total(&vf, -1);  // from the last page; vorbisfile checks it against the packets
     if (seconds > longestSeconds)
-        return "it plays for " + number(seconds, "%.1f") + " seconds, longer than the " + number(longestSeconds, "%.0f") +
-               " seconds a sound may last";
+        return "it plays for " + beyond(seconds, longestSeconds) + " seconds, longer than the " +
+               number(longestSeconds, "%.0f") + " seconds a sound may last";
     return "";
 }
 

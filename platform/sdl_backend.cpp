@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "sdl_state.h"
 
@@ -96,6 +97,18 @@ static bool createWhite(SdlState& s, std::string& error) {
 
 // Without a display SDL falls back to drawing into memory, where nobody could see or play
 // the game; only tests ask for such a driver by name.
+// Why no display could be used, naming the one the environment asks for.
+static std::string displayUnreachable() {
+    std::string x = environment("DISPLAY"), wayland = environment("WAYLAND_DISPLAY");
+    const char* sdl = SDL_GetError();
+    std::string detail = sdl && *sdl ? std::string(" (") + sdl + ")" : "";
+    if (!x.empty() || !wayland.empty())
+        return "cannot reach the display \"" + (x.empty() ? wayland : x) + "\" named by " +
+               (x.empty() ? "WAYLAND_DISPLAY" : "DISPLAY") + detail +
+               ": is its server running, and may this user draw on it?";
+    return "no display was found: neither DISPLAY nor WAYLAND_DISPLAY is set" + detail;
+}
+
 static bool realDisplay() {
     const char* driver = SDL_GetCurrentVideoDriver();
     std::string name = driver ? driver : "";
@@ -116,11 +129,17 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     if (s.window) return error = "the graphics are already open", false;
     if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
         return error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range", false;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return error = sdlError("cannot open the display"), false;
+    noDisplay = false;
+    int started;
+    {
+        QuietStderr quiet;  // libwayland's own complaint when there is no Wayland display
+        started = SDL_Init(SDL_INIT_VIDEO);
+    }
+    if (started != 0) return error = displayUnreachable(), noDisplay = true, false;
     s.videoUp = true;
     if (!realDisplay()) {
         closeGraphics();
-        return error = "no display was found (is DISPLAY or WAYLAND_DISPLAY set?)", false;
+        return error = displayUnreachable(), noDisplay = true, false;
     }
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
     s.width = w, s.height = h, s.fullscreen = depth != 0, s.vsync = s.fullscreen && rate > 0;
@@ -130,8 +149,9 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     }
     s.draw = DrawState{};
     s.epoch = freshEpoch();
-    std::string log = environment("TERVANA_FRAME_LOG");
-    if (!log.empty()) s.frameLog = std::fopen(log.c_str(), "w");
+    std::string log = environment("TERVANA_FRAME_LOG"), why;
+    if (!log.empty() && !(s.frameLog = openOwnFile(log, true, why)))
+        reportWarning("cannot write the frame log \"" + log + "\" named by TERVANA_FRAME_LOG: " + why);
     s.pacer.start(s.vsync ? 0 : rate, int64_t(steadyMillis()));
     startInput(s);
     return true;
@@ -400,7 +420,27 @@ static void maxTexture(SdlState& s, int& w, int& h) {
     if (info.max_texture_height > 0) h = info.max_texture_height;
 }
 
+// A picture or sound as large as the memory allows: running out is one more reason a file
+// cannot be loaded, said in words.
+template <typename Load>
+static auto withinMemory(std::string& error, Load load) -> decltype(load()) {
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        error = "there is not enough memory to load it";
+        return nullptr;
+    }
+}
+
 Image* SdlBackend::loadImage(const std::string& file) {
+    return withinMemory(loadError, [&] { return loadImageFile(file); });
+}
+
+Sound* SdlBackend::loadSound(const std::string& file) {
+    return withinMemory(loadError, [&] { return loadSoundFile(file); });
+}
+
+Image* SdlBackend::loadImageFile(const std::string& file) {
     SdlState& s = *st;
     int w = 0, h = 0, maxW = 0, maxH = 0;
     std::vector<uint8_t> rgba;
@@ -421,7 +461,7 @@ Image* SdlBackend::loadImage(const std::string& file) {
     return s.images.back().get();
 }
 
-Sound* SdlBackend::loadSound(const std::string& file) {
+Sound* SdlBackend::loadSoundFile(const std::string& file) {
     loadError = whyUnreadable(file);
     if (!loadError.empty()) return nullptr;
     SdlSound* snd = decodeOgg(file, loadError);

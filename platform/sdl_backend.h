@@ -59,6 +59,10 @@ struct SdlBackend : Backend {
     void pauseAudio(bool paused);
 
     std::unique_ptr<SdlState> st;
+
+  private:
+    Image* loadImageFile(const std::string& file);
+    Sound* loadSoundFile(const std::string& file);
 };
 
 }  // namespace plat

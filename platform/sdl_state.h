@@ -118,4 +118,15 @@ struct SdlState {
 bool blitCanvas(SdlState& s, SdlCanvas& c, int x, int y);
 void forgetBlit(SdlState& s, SdlCanvas& c);
 
+// Sends stderr to /dev/null while it lives: the libraries under SDL report what the game
+// reports itself in its own words (no sound card, no Wayland display), and the game
+// writes nothing else to the console.
+struct QuietStderr {
+    int saved = -1;
+    QuietStderr();
+    ~QuietStderr();
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+};
+
 }  // namespace plat

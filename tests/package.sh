@@ -5,8 +5,8 @@
 #      the sizes their folders name, a valid menu entry, no lintian error or warning;
 #   2. a first start outside any run folder fills ~/.local/share/tervana, reaches the first
 #      game frame, ends with Escape and Enter (exit code 0) and writes the export files there;
-#   3. a second start keeps an edited map.txt and restores a missing and a replaced picture
-#      and a sound whose link points elsewhere;
+#   3. a second start keeps an edited map.txt and the player's own picture, and restores a
+#      missing picture and a sound whose link points elsewhere;
 #   4. clear messages and a non-zero exit for broken settings in the player's folder
 #      (which stay as they are) and for a home that cannot hold the folder; a run folder
 #      is still played in, and a build without installed data behaves as before.
@@ -96,11 +96,12 @@ done
 # --- 3. the second start: the player's edits stay, damaged links come back ----------------------
 printf '300\n15\n45\n7\n12\n26\n20\n' >"$player/map.txt"
 rm "$player/wasser.png"
-rm "$player/figur1.png" && echo "not a picture" >"$player/figur1.png"
+rm "$player/figur1.png" && cp "$data/figur1.png" "$player/figur1.png"  # the player's own
 ln -sfn /nowhere/t.ogg "$player/t.ogg"
 play second
 [ "$(cat "$player/map.txt")" = "$(printf '300\n15\n45\n7\n12\n26\n20')" ] || fail "the edited map.txt was replaced"
-for f in wasser.png figur1.png t.ogg; do linked $f; done
+for f in wasser.png t.ogg; do linked $f; done
+[ -f "$player/figur1.png" ] && [ ! -L "$player/figur1.png" ] || fail "the player's own figur1.png was replaced"
 
 # --- 4. messages ---------------------------------------------------------------------------------
 expect_failure() {  # expect_failure WHAT TEXT: the game ended non-zero, its message holding TEXT
@@ -126,7 +127,7 @@ echo "a file, not a folder" >"$work/plainfile"
 HOME=$work/plainfile start "$installed" "$work/elsewhere"
 expect_failure "a home that is a file" "\"$work/plainfile/.local/share/tervana\""
 
-mkdir -p "$work/run" && printf '0\n0\n0\n60\n' >"$work/run/config.txt"
+mkdir -p "$work/run" && cp "$data"/* "$work/run/" && printf '0\n0\n0\n60\n' >"$work/run/config.txt"
 HOME=$work/fresh-home start "$installed" "$work/run"
 expect_failure "a run folder's config.txt asking for 0 x 0" "config.txt asks for 0 x 0"
 HOME=$work/fresh-home start "$build/tervana" "$work/elsewhere"

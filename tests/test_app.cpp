@@ -53,6 +53,21 @@ TEST_F(AppFixture, InitFailuresNameTheFileAndTheValues) {
     }
 }
 
+// Without any display no setting of config.txt would help: the message leaves it out. A
+// display that refuses the window does mention it.
+TEST_F(AppFixture, InitWithoutADisplayDoesNotBlameTheSettings) {
+    writeText("config.txt", "1024\n768\n0\n60\n");
+    for (bool absent : {true, false}) {
+        SCOPED_TRACE(absent);
+        rec.displayAbsent = absent, rec.graphicsFail = !absent;
+        rec.errors.clear();
+        EXPECT_EQ(Tapp::init(), 1);
+        ASSERT_EQ(rec.errors.size(), 1u);
+        EXPECT_EQ(rec.errors[0].find("config.txt") != std::string::npos, !absent) << rec.errors[0];
+    }
+    rec.displayAbsent = rec.graphicsFail = false;
+}
+
 // --- the progress screen ------------------------------------------------------------------
 
 TEST_F(AppFixture, ProgressScreenLayoutFor1024x768) {

@@ -3,6 +3,9 @@
 // too loud for 16 bits down smoothly instead of clipping it. Fed by the game's own
 // generated sounds, cut, corrupted and re-encoded as each case needs.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
@@ -214,6 +217,44 @@ TEST(SoundFile, SoundsLongerThanAMinuteAreRefusedBeforeDecoding) {
         EXPECT_NE(loader.sdl.loadError.find("it plays for 61.0 seconds, longer than the 60 seconds"), std::string::npos)
             << loader.sdl.loadError;
     }
+    // One sample too many: the length is shown as precisely as it takes to see that it is over.
+    EXPECT_EQ(loader.load(writeTemp("sample.ogg", encode({tone(lowRate, 60 + 1.5 / lowRate, 0.5)}, lowRate))), nullptr);
+    EXPECT_NE(loader.sdl.loadError.find("it plays for 60.0001 seconds, longer than the 60 seconds"), std::string::npos)
+        << loader.sdl.loadError;
+}
+
+// The bytes of address space the process holds now.
+size_t addressSpaceInUse() {
+    std::string statm;
+    plat::readFile("/proc/self/statm", statm);
+    return size_t(std::strtoull(statm.c_str(), nullptr, 10)) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// A machine under a memory limit: a sound that no longer fits is refused in words, naming
+// the want of memory, instead of an exception that ends the program without a word. (A limit
+// on the address space would stop AddressSanitizer itself.)
+TEST(SoundFile, RunningOutOfMemoryRefusesTheSoundInWords) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot run under a limit on the address space";
+#endif
+    const long lowRate = 8000;
+    std::string file = writeTemp("long.ogg", encode({tone(lowRate, 50, 0.5)}, lowRate));  // 8.8 MB once decoded
+    // A fresh process (the death test's own), whose heap holds no room from earlier tests.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Loader loader;
+            // Large blocks from fresh mappings, never from room the heap already holds.
+            mallopt(M_MMAP_THRESHOLD, 64 << 10);
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = addressSpaceInUse() + (4 << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            bool refused = loader.load(file) == nullptr && loader.sdl.loadError == "there is not enough memory to load it";
+            if (!refused) std::fprintf(stderr, "loaded, or refused for another reason: %s\n", loader.sdl.loadError.c_str());
+            _exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SoundFile, ShapesTheGameCannotPlayAreRefusedByName) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -216,6 +217,9 @@ TEST(FileWriter, FailsWhenTheDiskIsFull) {
     bool ok = w.writeLine(line) && w.writeLine(line);
     EXPECT_FALSE(ok && w.close());
     EXPECT_NE(w.error.find("/dev/full"), std::string::npos) << w.error;
+    // Written into, never replaced: a writer that put a file in its place would break the machine.
+    ASSERT_TRUE(std::filesystem::is_character_file("/dev/full"))
+        << "/dev/full IS NO LONGER A DEVICE: restore it at once (mknod -m 666 /dev/full c 1 7)";
 }
 
 // Pure black is the transparent colour of pictures without an alpha channel, and only of those:

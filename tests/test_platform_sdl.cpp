@@ -572,4 +572,56 @@ TEST(SdlSound, OverlappingPlaysAreSummed) {
     EXPECT_TRUE(std::all_of(got.begin() + start + long(want.size()), got.end(), [](int16_t x) { return x == 0; }));
 }
 
+// --- the environment ---------------------------------------------------------------------------
+
+// Sets environment variables for one test and restores them after it.
+struct Environment {
+    std::vector<std::pair<std::string, std::string>> saved;  // name, value ("\x01" for unset)
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved.emplace_back(name, old ? old : "\x01");
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~Environment() {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            if (it->second == "\x01") unsetenv(it->first.c_str());
+            else setenv(it->first.c_str(), it->second.c_str(), 1);
+    }
+};
+
+TEST(SdlEnvironment, AFrameLogThatCannotBeWrittenIsReportedAndTheGamePlaysOn) {
+    headless("dummy");
+    Environment env;
+    std::string log = testing::TempDir() + "tervana_no_such_folder/frames.log";
+    env.set("TERVANA_FRAME_LOG", log.c_str());
+    plat::SdlBackend sdl;
+    std::string error;
+    testing::internal::CaptureStderr();
+    bool opened = sdl.openGraphics(side, side, 0, 0, error);
+    std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened) << error;
+    EXPECT_NE(said.find("cannot write the frame log \"" + log + "\" named by TERVANA_FRAME_LOG: No such file"),
+              std::string::npos) << said;
+}
+
+// DISPLAY names a display that does not answer: the message names it, and nothing else
+// (libwayland's own complaint) reaches stderr.
+TEST(SdlEnvironment, AnUnreachableDisplayIsNamed) {
+    headless("dummy");
+    Environment env;
+    env.set("SDL_VIDEODRIVER", nullptr);
+    env.set("WAYLAND_DISPLAY", nullptr);
+    env.set("DISPLAY", ":65000");
+    plat::SdlBackend sdl;
+    std::string error;
+    testing::internal::CaptureStderr();
+    bool opened = sdl.openGraphics(side, side, 0, 0, error);
+    std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(opened);
+    EXPECT_TRUE(sdl.noDisplay);
+    EXPECT_NE(error.find("cannot reach the display \":65000\" named by DISPLAY"), std::string::npos) << error;
+    EXPECT_EQ(said, "");
+}
+
 }  // namespace

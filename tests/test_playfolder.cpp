@@ -1,9 +1,16 @@
 // The installed game's start: finding the installed data beside the program and preparing
 // the player's own folder from it, on scratch folders in the build tree.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/playfolder.h"
 #include "platform/platform.h"
@@ -79,21 +86,140 @@ TEST_F(PlayFolder, FirstStartCopiesTheSettingsAndLinksPicturesAndSounds) {
     EXPECT_EQ(fs::status(root + "/home/.local").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
-TEST_F(PlayFolder, LaterStartsKeepThePlayersSettingsAndRestoreEveryDamagedLink) {
+TEST_F(PlayFolder, LaterStartsKeepThePlayersFilesAndRestoreEveryDamagedLink) {
     ASSERT_TRUE(prepare());
     write(folder + "/map.txt", "300\n15\n45\n7\n12\n26\n20\n");
     write(folder + "/config.txt", "0\n0\n0\n60\n");  // broken, but the player's: Tapp::init reports it
     fs::remove(folder + "/readme.txt");
-    fs::remove(folder + "/erde.png");                                 // missing
-    fs::remove(folder + "/figur1.png");
-    write(folder + "/figur1.png", "not a picture");                   // replaced by a file
+    fs::remove(folder + "/erde.png");                                   // missing
     fs::remove(folder + "/t.ogg");
-    fs::create_symlink(root + "/old-place/t.ogg", folder + "/t.ogg");  // left pointing where the game once was
+    fs::create_symlink(root + "/old-place/t.ogg", folder + "/t.ogg");   // left pointing where the game once was
+    std::string moved = root + "/moved/share/games/tervana";            // another installation that still exists
+    fs::create_directories(moved);
+    for (const char* name : {"config.txt", "figur1.png"}) write(moved + "/" + name, "elsewhere");
+    fs::remove(folder + "/figur1.png");
+    fs::create_symlink(moved + "/figur1.png", folder + "/figur1.png");
     ASSERT_TRUE(prepare());
     EXPECT_EQ(read(folder + "/map.txt"), "300\n15\n45\n7\n12\n26\n20\n");
     EXPECT_EQ(read(folder + "/config.txt"), "0\n0\n0\n60\n");
     EXPECT_EQ(read(folder + "/readme.txt"), "installed readme.txt");
     for (const char* name : {"erde.png", "figur1.png", "t.ogg"}) expectLinked(name);
+}
+
+// The README invites a sound of one's own: a file the player put in place of a link, or a
+// link of their own to a file elsewhere, is theirs, and the game loads it.
+TEST_F(PlayFolder, ThePlayersOwnPicturesAndSoundsStay) {
+    ASSERT_TRUE(prepare());
+    fs::remove(folder + "/t.ogg");
+    write(folder + "/t.ogg", "the player's own death sound");
+    fs::create_directories(root + "/my-tiles");
+    write(root + "/my-tiles/floor.png", "the player's own ground");
+    fs::remove(folder + "/erde.png");
+    fs::create_symlink(root + "/my-tiles/floor.png", folder + "/erde.png");
+    ASSERT_TRUE(prepare());
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(folder + "/t.ogg")));
+    EXPECT_EQ(read(folder + "/t.ogg"), "the player's own death sound");
+    EXPECT_EQ(fs::read_symlink(folder + "/erde.png"), root + "/my-tiles/floor.png");
+    expectLinked("figur1.png");
+}
+
+// Runs `body` in `n` child processes released at the same moment; true when each returned true.
+bool allSucceed(int n, const std::function<bool()>& body) {
+    int gate[2];
+    if (pipe(gate) != 0) return false;
+    std::vector<pid_t> children;
+    for (int i = 0; i < n; ++i) {
+        pid_t child = fork();
+        if (child == 0) {
+            close(gate[1]);
+            char c;
+            (void)!read(gate[0], &c, 1);  // the end of the pipe releases every child at once
+            _exit(body() ? 0 : 1);
+        }
+        if (child > 0) children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    bool all = int(children.size()) == n;
+    for (pid_t child : children) {
+        int status = 0;
+        all = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && all;
+    }
+    return all;
+}
+
+bool prepareQuietly(const std::string& data, const std::string& folder) {
+    std::string error;
+    if (preparePlayerFolder(data, folder, error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+}
+
+// A double click on the menu entry starts two copies at once; a launcher may start more.
+TEST_F(PlayFolder, TenStartsAtOnceOnAFreshFolderAllPlay) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(root + "/home");
+        EXPECT_TRUE(allSucceed(10, [&] { return prepareQuietly(data, folder); }));
+        for (const char* name : {"erde.png", "figur1.png", "t.ogg"}) expectLinked(name);
+        EXPECT_EQ(read(folder + "/config.txt"), "installed config.txt");
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
+}
+
+// A start killed between making a link or a copy and moving it into place leaves it under a
+// hidden name of its own process; the next start removes it and plays. What a running
+// process is still writing, and the player's own hidden files, stay.
+TEST_F(PlayFolder, WhatKilledStartsLeftHalfDoneIsRemovedAtTheNextStart) {
+    ASSERT_TRUE(prepare());
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    std::string dead = std::to_string(gone), live = std::to_string(getpid());
+    fs::remove(folder + "/erde.png");
+    fs::create_symlink(data + "/erde.png", folder + "/.erde.png." + dead + "-0.part");
+    write(folder + "/.map.txt." + dead + "-1.part", "a copy cut short");
+    write(folder + "/.mapall.map." + live + "-7.part", "still being written");
+    write(folder + "/.notes." + dead + ".part", "the player's");
+    ASSERT_TRUE(prepare());
+    expectLinked("erde.png");
+    EXPECT_FALSE(plat::pathExists(folder + "/.erde.png." + dead + "-0.part"));
+    EXPECT_FALSE(plat::pathExists(folder + "/.map.txt." + dead + "-1.part"));
+    EXPECT_TRUE(plat::pathExists(folder + "/.mapall.map." + live + "-7.part"));
+    EXPECT_TRUE(plat::pathExists(folder + "/.notes." + dead + ".part"));
+}
+
+// Permission bits do not hold for root, so a root test looks at the folder as another user.
+void becomeOwnerOf(const std::string& tree, bool switchUser) {
+    if (!switchUser) return;
+    for (const auto& entry : fs::recursive_directory_iterator(tree))
+        (void)!lchown(entry.path().c_str(), 65534, 65534);
+    (void)!chown(tree.c_str(), 65534, 65534);
+}
+
+bool asOwner(bool switchUser, const std::function<bool()>& body) {
+    return allSucceed(1, [&] {
+        if (switchUser && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return false;
+        return body();
+    });
+}
+
+// A folder that holds all the game needs plays even on a read-only disk (its exports are
+// then reported as unwritable); only a folder that lacks something must be written to.
+TEST_F(PlayFolder, ACompleteFolderThatCannotBeWrittenStillPlays) {
+    ASSERT_TRUE(prepare());
+    bool root_ = geteuid() == 0;
+    becomeOwnerOf(root + "/home", root_);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    EXPECT_TRUE(asOwner(root_, [&] { return prepareQuietly(data, folder); }));
+    fs::remove(folder + "/t.ogg");
+    EXPECT_TRUE(asOwner(root_, [&] {
+        std::string error;
+        return !preparePlayerFolder(data, folder, error) && error.find(folder + "/t.ogg") != std::string::npos;
+    }));
+    chmod(folder.c_str(), 0755);
 }
 
 TEST_F(PlayFolder, AFolderThatCannotBeMadeOrFilledIsNamed) {
@@ -110,6 +236,29 @@ TEST_F(PlayFolder, AFolderThatCannotBeMadeOrFilledIsNamed) {
     EXPECT_FALSE(preparePlayerFolder(data, folder, error));
     EXPECT_NE(error.find("\"" + folder + "\""), std::string::npos) << error;
     EXPECT_NE(error.find(data + "/readme.txt"), std::string::npos) << error;
+}
+
+// A menu starts the installed game in the home folder, which may hold a config.txt of
+// something else entirely: only a folder with everything the game reads is a run folder.
+TEST_F(PlayFolder, OnlyACompleteRunFolderIsPlayedIn) {
+    std::string start = root + "/start", here = plat::currentDirectory();
+    fs::create_directories(start);
+    ASSERT_TRUE(plat::changeDirectory(start));
+    std::string none = runFolderNote(data, folder), bare = runFolderLacks(data);
+    write("config.txt", "unrelated settings");
+    std::string unrelated = runFolderLacks(data), note = runFolderNote(data, folder);
+    for (const auto& entry : fs::directory_iterator(data)) fs::copy(entry.path(), start, fs::copy_options::overwrite_existing);
+    std::string complete = runFolderLacks(data);
+    fs::remove("t.ogg");
+    std::string soundless = runFolderLacks(data);
+    plat::changeDirectory(here);
+    EXPECT_EQ(none, "");  // no config.txt at all: nothing worth saying
+    EXPECT_EQ(bare, "config.txt");
+    EXPECT_EQ(unrelated, "map.txt");
+    EXPECT_EQ(complete, "");
+    EXPECT_EQ(soundless, "t.ogg");
+    EXPECT_NE(note.find("\"" + start + "\" holds a config.txt but no map.txt"), std::string::npos) << note;
+    EXPECT_NE(note.find("\"" + folder + "\""), std::string::npos) << note;
 }
 
 TEST_F(PlayFolder, InstalledDataIsFoundBesideTheProgramWhenItHoldsTheSettings) {

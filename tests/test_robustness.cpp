@@ -2,8 +2,11 @@
 // a close request in the middle of loading, islands too small to populate, a disk that fills
 // while the export is written, seeds that are no numbers. The game ends with a clear message
 // or cleanly, and never hangs (every case here is bounded; ctest's timeout catches a hang).
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <functional>
 
 #include "app_fixture.h"
+#include "file_size_limit.h"
 #include "platform/sdl_backend.h"
 #include "world/world.h"
 
@@ -47,6 +51,113 @@ TEST_F(AppFixture, SettingsFilesThatAreNoTextFilesGiveAClearMessage) {
         ASSERT_EQ(rec.errors.size(), 1u);
         for (const std::string& m : c.mentions) EXPECT_TRUE(mentions(rec.errors[0], m)) << m << " in: " << rec.errors[0];
     }
+}
+
+TEST_F(AppFixture, DanglingSettingsLinkIsNamedAsALink) {
+    fs::remove_all("config.txt");
+    fs::create_symlink("/nowhere/config.txt", "config.txt");
+    EXPECT_EQ(Tapp::init(), 1);
+    ASSERT_EQ(rec.errors.size(), 1u);
+    EXPECT_TRUE(mentions(rec.errors[0], "a link to \"/nowhere/config.txt\", which does not exist")) << rec.errors[0];
+}
+
+// Interrupts a call that waits (the opening of a named pipe) after `seconds`: a fault then
+// fails its test with EINTR instead of holding up the suite.
+struct WakeAfter {
+    struct sigaction saved {};
+    explicit WakeAfter(unsigned seconds) {
+        struct sigaction wake {};
+        wake.sa_handler = [](int) {};
+        sigaction(SIGALRM, &wake, &saved);  // without SA_RESTART, so the waiting call returns
+        alarm(seconds);
+    }
+    ~WakeAfter() {
+        alarm(0);
+        sigaction(SIGALRM, &saved, nullptr);
+    }
+};
+
+// A named pipe opened for reading or writing waits for the other end, for ever; each file of
+// the game's own refuses one at once and says what it is.
+TEST_F(AppFixture, NamedPipeWhereAFileBelongsIsRefusedAtOnce) {
+    writeText("config.txt", "1024\n768\n0\n60\n");
+    struct Case {
+        const char* name;
+        std::function<std::string()> attempt;  // the message the game would show
+    } cases[] = {
+        {"config.txt", [&] { return Tapp::init() == 1 && !rec.errors.empty() ? rec.errors[0] : "started"; }},
+        {"map.txt", [] { return TMap::Loadtype(0) != 0 ? TMap::lastError : "read"; }},
+        {"mapcol.map", [] { return TMap::Savemap("mapcol.map", 7, 7) != 0 ? TMap::lastError : "written"; }},
+        {"s2.ogg", [] { return "s2.ogg: " + plat::whyUnreadable("s2.ogg"); }},  // what both loaders ask first
+        {"island.png", [] {  // the map tool's overview
+             std::string error;
+             std::vector<uint8_t> pixel(4, 255);
+             return plat::savePng("island.png", 1, 1, pixel.data(), error) ? "written" : error;
+         }},
+        {"frame.log", [] {
+             std::string why;
+             std::FILE* f = plat::openOwnFile("frame.log", true, why);
+             if (f) std::fclose(f);
+             return "frame.log: " + why;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.errors.clear();
+        fs::remove(c.name);
+        ASSERT_EQ(mkfifo(c.name, 0644), 0);
+        std::string message;
+        {
+            WakeAfter wake(2);
+            message = c.attempt();
+        }
+        EXPECT_TRUE(mentions(message, c.name) && mentions(message, "named pipe (FIFO)")) << message;
+        EXPECT_TRUE(fs::is_fifo(c.name));  // refused, not replaced
+        fs::remove(c.name);
+        writeText("config.txt", "1024\n768\n0\n60\n");
+    }
+}
+
+// A device is no file the game could replace, but one that opens at once is written into
+// as it is: /dev/null swallows an export. The test makes sure the device is still one.
+TEST_F(AppFixture, ExportIntoADeviceWritesIntoItAndLeavesItADevice) {
+    EXPECT_EQ(TMap::Savemap("/dev/null", 7, 7), 0) << TMap::lastError;
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    ASSERT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null IS NO LONGER A DEVICE: the export replaced it; restore it at once "
+                                        "(mknod -m 666 /dev/null c 1 3)";
+}
+
+TEST(StandardStreams, ClosedOnesAreOpenedOntoDevNullBeforeAnythingElseTakesTheirNumbers) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int fd = 0; fd <= 2; ++fd) close(fd);
+        plat::keepStandardStreams();
+        int next = open("/dev/zero", O_RDONLY);  // the next file, or a display's connection
+        struct stat null {};
+        bool ok = next > 2 && stat("/dev/null", &null) == 0;
+        for (int fd = 0; fd <= 2; ++fd) {
+            struct stat st {};
+            ok = ok && fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == null.st_rdev;
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(AppFixture, FolderPathsLongerThanAPageAreShownWhole) {
+    const std::string segment(200, 'f');
+    std::string expected = scratch;
+    for (int n = 0; n < 25; ++n) {  // 5000 characters below the scratch folder, made step by step
+        ASSERT_TRUE(plat::makeDirectory(segment) && plat::changeDirectory(segment));
+        expected += "/" + segment;
+    }
+    std::string where = plat::whereIs("map.txt");
+    for (int n = 0; n < 25; ++n) plat::changeDirectory(".."), rmdir(segment.c_str());
+    EXPECT_EQ(where, "in the folder \"" + expected + "\"");
 }
 
 TEST_F(AppFixture, ByteOrderMarkAtTheStartOfSettingsIsSkipped) {
@@ -192,24 +303,6 @@ TEST_F(AppFixture, IslandTooSmallToPopulateIsRefusedWithTheCount) {
 
 // --- the export when the disk fills ----------------------------------------------------------
 
-// The process may write files of at most `bytes` while it lives; a longer write fails as on a
-// full disk (EFBIG instead of ENOSPC, with SIGXFSZ ignored).
-struct FileSizeLimit {
-    rlimit saved{};
-    void (*savedHandler)(int) = nullptr;
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        savedHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, savedHandler);
-    }
-};
-
 TEST_F(AppFixture, ExportThatCannotBeCompletedLeavesTheOldFileWhole) {
     allLand();
     writeText("mapall.map", "the export of the run before\r\n");
@@ -227,6 +320,62 @@ TEST_F(AppFixture, ExportThatCannotBeCompletedLeavesTheOldFileWhole) {
     EXPECT_EQ(fs::file_size("mapall.map"), size_t(MapSize) * (MapSize + 2));
 }
 
+// --- links planted in shared folders ------------------------------------------------------------
+
+// Another user's link in a folder everyone may write to (such as /tmp) may point at any file
+// of ours: the export refuses it, as the kernel's protected links do, whatever the system is
+// set to. The writer's own links, and links in folders that not everyone may write to, are
+// written through: the link stays and the file it points at gets the new content.
+TEST(PlantedLinks, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can plant a link that belongs to another user";
+    const uid_t nobody = 65534;
+    std::string root = testing::TempDir() + "tervana_planted_" + std::to_string(getpid());
+    fs::remove_all(root);
+    for (const char* folder : {"/shared", "/private"}) fs::create_directories(root + folder);
+    ASSERT_EQ(chmod((root + "/shared").c_str(), 01777), 0);
+    struct Case {
+        const char* folder;
+        uid_t owner;
+        bool followed;
+    } cases[] = {{"shared", nobody, false}, {"shared", 0, true}, {"private", nobody, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + std::to_string(c.owner));
+        std::string victim = root + "/notes.txt", link = root + "/" + c.folder + "/mapall.map";
+        AppFixture::writeText(victim, "the victim's notes");
+        fs::remove(link);
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+        plat::FileWriter w;
+        bool written = w.replace(link) && w.writeLine("new") && w.close();
+        EXPECT_EQ(written, c.followed) << w.error;
+        EXPECT_TRUE(fs::is_symlink(link));
+        std::string text;
+        ASSERT_TRUE(plat::readFile(victim, text));
+        EXPECT_EQ(text, c.followed ? "new\r\n" : "the victim's notes");
+        if (!c.followed) {
+            EXPECT_TRUE(mentions(w.error, link) && mentions(w.error, "another user")) << w.error;
+        }
+    }
+    fs::remove_all(root);
+}
+
+// --- what killed runs leave behind ------------------------------------------------------------
+
+// A run killed while it wrote an export leaves its temporary file; the next run's export
+// removes it, so kills never pile up hidden files.
+TEST_F(AppFixture, ExportRemovesWhatKilledRunsLeftBehind) {
+    writeText("map.txt", roomyIsland);
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    std::string debris = ".mapall.map." + std::to_string(gone) + "-0.part";
+    writeText(debris, "cut short by a kill");
+    ASSERT_EQ(Tapp::laden(), 0);
+    EXPECT_FALSE(plat::pathExists(debris));
+    EXPECT_TRUE(plat::fileExists("mapall.map"));
+}
+
 // --- seeds -------------------------------------------------------------------------------------
 
 TEST(Seeds, OnlyWholeNumbersInRangeAreSeeds) {
@@ -236,6 +385,7 @@ TEST(Seeds, OnlyWholeNumbersInRangeAreSeeds) {
         uint32_t seed = 0;
     } cases[] = {
         {"0", true, 0},        {"12195", true, 12195}, {"4294967295", true, 4294967295u}, {"007", true, 7},
+        {"00000000001", true, 1}, {"000004294967295", true, 4294967295u}, {"0000", true, 0},
         {"4294967296", false}, {"-1", false},          {"12a", false},                    {" 12", false},
         {"", false},           {"abc", false},         {"99999999999", false},            {"1e3", false},
     };

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/recorder.h"
 #include "world/world.h"
+#include "file_size_limit.h"
 
 namespace {
 
@@ -276,11 +277,16 @@ TEST_F(World, ExportReplacesTheOldFile) {
 }
 
 TEST_F(World, ExportFailuresNameTheFile) {
-    for (const char* file : {"no-such-folder/mapall.map", "/dev/full"}) {
-        SCOPED_TRACE(file);
+    struct Case {
+        const char* file;
+        rlim_t room;  // bytes a file may take: a full disk without touching a device
+    } cases[] = {{"no-such-folder/mapall.map", RLIM_INFINITY}, {"full.map", 1 << 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         TMap::lastError.clear();
-        EXPECT_EQ(TMap::Savemap(file, 0, 7), -1);
-        EXPECT_NE(TMap::lastError.find(file), std::string::npos) << TMap::lastError;
+        FileSizeLimit limit(c.room);
+        EXPECT_EQ(TMap::Savemap(c.file, 0, 7), -1);
+        EXPECT_NE(TMap::lastError.find(c.file), std::string::npos) << TMap::lastError;
     }
     EXPECT_EQ(TMap::Savemap("fine.map", 0, 7), 0);
     EXPECT_EQ(TMap::lastError, "");

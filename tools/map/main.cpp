@@ -2,13 +2,17 @@
 // game does, writes the four export files, reports the walkable share and the time of every
 // pass, and can draw an overview picture with one pixel per cell. For tuning map.txt.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/playfolder.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
 #include "world/world.h"
@@ -46,8 +50,12 @@ bool parseArguments(int argc, char** argv, Options& o, bool& help) {
             if (!o.out.empty()) continue;
             std::fprintf(stderr, "tervana-map: --out needs the name of a folder, not an empty text\n%s", Usage);
             return false;
-        } else if (a == "--png" && hasValue) o.png = argv[++i];
-        else {
+        } else if (a == "--png" && hasValue) {
+            o.png = argv[++i];
+            if (!o.png.empty()) continue;
+            std::fprintf(stderr, "tervana-map: --png needs the name of a picture file, not an empty text\n%s", Usage);
+            return false;
+        } else {
             std::fprintf(stderr, "tervana-map: unknown or incomplete argument \"%s\"\n%s", a.c_str(), Usage);
             return false;
         }
@@ -129,24 +137,41 @@ bool writeExports(const std::string& dir) {
     return true;
 }
 
-}  // namespace
+// Said when the current folder has no map.txt but the game is installed: the player's own
+// map.txt is in the player's folder, where the installed game plays.
+std::string whereTheGamesMapIs() {
+    std::string folder, error;
+    if (plat::pathExists("map.txt") || installedDataFolder(plat::executablePath()).empty() ||
+        !playerFolder(plat::environment("XDG_DATA_HOME"), plat::environment("HOME"), folder, error))
+        return std::string();
+    return " The installed game keeps its map.txt in \"" + folder + "\": run tervana-map there.";
+}
 
-int main(int argc, char** argv) {
-    Options o;
-    bool help;
-    if (!parseArguments(argc, argv, o, help)) return 2;
-    if (help) return std::fputs(Usage, stdout), 0;
-    plat::Recorder quiet;  // the game's code asks the platform for the clock; no window here
-    quiet.logging = false;
-    plat::use(&quiet);
+// A carve of hundreds of millions of segments runs for minutes without a word otherwise.
+void warnOfALongCarve() {
+    constexpr int32_t segmentsPerMinute = 30000000;  // measured: 2^31 segments took 75 minutes
+    if (TMap::Loadtype(0) != 0 || TMap::segments < segmentsPerMinute) return;
+    std::fprintf(stderr, "tervana-map: map.txt asks for %d path segments; carving them takes about %d minutes "
+                 "(Ctrl+C stops it)\n", TMap::segments, TMap::segments / segmentsPerMinute);
+}
+
+// The report is the tool's result: a full or closed standard output is a failure.
+int reportWritten() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "tervana-map: the report could not be written to the standard output (%s)\n", std::strerror(errno));
+    return 1;
+}
+
+int generate(const Options& o) {
     uint32_t seed = o.seeded ? o.seed : plat::systemSeed();
     plat::seed(seed);
     std::printf("seed %u\n", seed);
+    warnOfALongCarve();
     double total = 0;
     for (const Pass& p : Passes) {
         auto start = Clock::now();
         if (p.run() != 0) {
-            std::fprintf(stderr, "tervana-map: %s\n", TMap::lastError.c_str());
+            std::fprintf(stderr, "tervana-map: %s%s\n", TMap::lastError.c_str(), whereTheGamesMapIs().c_str());
             return 1;
         }
         double ms = msSince(start);
@@ -154,6 +179,18 @@ int main(int argc, char** argv) {
         std::printf("  %-13s %7.2f ms\n", p.name, ms);
     }
     std::printf("  %-13s %7.2f ms\n", "generation", total);
+    return 0;
+}
+
+int run(int argc, char** argv) {
+    Options o;
+    bool help;
+    if (!parseArguments(argc, argv, o, help)) return 2;
+    if (help) return std::fputs(Usage, stdout), 0;
+    plat::Recorder quiet;  // the game's code asks the platform for the clock; no window here
+    quiet.logging = false;
+    plat::use(&quiet);
+    if (generate(o) != 0) return 1;
     Land land = surveyLand();
     std::printf("walkable %ld cells, %.2f %% of the grid\n", land.cells, 100.0 * land.cells / (double(MapSize) * MapSize));
     if (land.cells > 0)
@@ -167,7 +204,20 @@ int main(int argc, char** argv) {
                      land.cells, smallestIsland, plat::currentDirectory().c_str());
         return 1;
     }
+    plat::removeStaleTemporaries(o.out);  // what runs killed while they wrote left behind
     if (!writeExports(o.out)) return 1;
     if (!o.png.empty() && !writeOverview(o.png)) return 1;
-    return 0;
+    return reportWritten();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    plat::keepStandardStreams();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("tervana-map: the memory ran out; close other programs or allow the tool more memory\n", stderr);
+    }
+    return 1;
 }
