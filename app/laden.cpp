@@ -109,6 +109,7 @@ void placeItems() {
 // The export files are for people who tune map.txt; the game itself never reads them, so
 // one that cannot be written is reported and the game goes on.
 void saveMaps() {
+    if (Replaying) return;  // a replay's world is the recorded one's, already exported then
     static const struct { const char* file; int first, last; } exports[] = {
         {"mapall.map", 0, 7}, {"mapcol.map", 7, 7}, {"maptyp.map", 5, 6}, {"maphight.map", 0, 4}};
     for (auto& e : exports)
