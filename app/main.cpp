@@ -19,7 +19,19 @@ static int play(plat::ReplayBackend& replay) {
     return status;
 }
 
+// TERVANA_SWEEP=plain or avx2 forces one build of the shots' sweep, so that a replay can be
+// checked with each; unset, the machine's best runs.
+static bool chooseSweep() {
+    std::string path = plat::environment("TERVANA_SWEEP");
+    if (path.empty()) return true;
+    ShotSweep s = path == "plain" ? ShotSweep::Plain : path == "avx2" ? ShotSweep::Avx2 : ShotSweep::Best;
+    if (s != ShotSweep::Best && useShotSweep(s)) return true;
+    std::cerr << "Tervana: TERVANA_SWEEP is \"" << path << "\": write plain, or avx2 on a machine that has it\n";
+    return false;
+}
+
 int main(int argc, char** argv) {
+    if (!chooseSweep()) return 2;
     std::string option = argc > 1 ? argv[1] : "";
     if (argc == 3 && option == "--check-replay") return checkReplay(argv[2]);
     if (argc != 1 && !(argc == 3 && option == "--replay")) {

@@ -124,6 +124,18 @@ uint32_t reportedFrame(const std::string& err) {
     return at == std::string::npos ? 0 : uint32_t(std::stoul(err.substr(at + 11)));
 }
 
+// The shots' sweep over the figures is built plain and for AVX2; a replay recorded with the
+// machine's best checks with each.
+TEST_F(Replays, EverySweepPathPlaysAlike) {
+    record(200);
+    for (ShotSweep s : {ShotSweep::Plain, ShotSweep::Avx2}) {
+        if (!useShotSweep(s)) continue;  // a machine without AVX2
+        Outcome o = check("last.replay");
+        EXPECT_EQ(o.status, 0) << o.err;
+    }
+    useShotSweep(ShotSweep::Best);
+}
+
 // Values the game read, changed and coded again with a sound checksum: the check names the
 // frame that read the first change and what differs after it. The button is let go for four
 // frames, one of which fires (weapon 1 fires every 50 ms, a frame is 16 ms).
