@@ -182,8 +182,9 @@ Verdict playBack(plat::ReplayReader& r, plat::ReplayBackend& b, bool watching) {
             if (v.firstDiff && !watching) return v;
         }
     }
-    bool ended = GameOver != 0;
-    if (v.damage.empty() && r.cut.empty() && ended != (r.end == plat::EndGameOver)) differs(v, v.frames, "the end of the game");
+    if (!v.damage.empty() || !r.cut.empty()) return v;
+    if ((GameOver != 0) != (r.end == plat::EndGameOver)) differs(v, v.frames, "the end of the game");
+    if (Player->EP != r.finalScore) differs(v, v.frames, "the score");
     return v;
 }
 
