@@ -48,7 +48,19 @@ end_game() {
     game=""
 }
 
-# A replay that holds its end mark checks without "ends early" (the end is written when play ends).
-replay_ended() { ! "$build/tervana" --check-replay "$1" 2>&1 | grep -q "ends early\|cannot be played"; }
+# The display's labels W1: to W5: stand top left in every frame of play, never on the loading
+# or the score screen.
+hud() {
+    import -window root "$work/shot.png" 2>/dev/null || return 1
+    [ "$(convert "$work/shot.png" -crop 20x100+0+20 -format '%[fx:maxima.r+maxima.g+maxima.b>0]' info:)" = 1 ]
+}
+# A frame of play with the player's life full: its bar reaches x 275 (the loading screen is
+# black there).
+full_life() {
+    import -window root "$work/shot.png" 2>/dev/null || return 1
+    convert "$work/shot.png" -crop 1x1+200+10 -depth 8 txt:- | grep -qi '#FF0080'
+}
+# Play began in the run folder: the first frame has started the replay and shows the display.
+playing() { test -s "$work/run/last.replay" && hud; }
 
 stop_all() { kill $game $xvfb 2>/dev/null; }

@@ -16,12 +16,6 @@ trap 'stop_all; rm -rf "$work"' EXIT
 source "$here/lib.sh"
 
 crowded="200 8 20 2 4 8 6"  # about 10000 walkable cells for 3001 enemies and 5001 pick-ups
-# The display's labels W1: to W5: stand top left in every frame of play, never on the score screen.
-hud() {
-    import -window root "$work/shot.png" 2>/dev/null || return 1
-    [ "$(convert "$work/shot.png" -crop 20x100+0+20 -format '%[fx:maxima.r+maxima.g+maxima.b>0]' info:)" = 1 ]
-}
-playing() { test -s "$work/run/last.replay" && hud; }
 
 walk() {
     for i in 1 2 3 4 5 6; do

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Replays of the real program under Xvfb:
+#   1. a scripted game records last.replay; --check-replay of it exits 0 and prints its frames
+#      and score;
+#   2. watching it shows the loading screen, the game and a score screen identical to the one
+#      the game showed; it writes no replay and no export file; Escape ends it with 0;
+#   3. Escape ends watching in the middle of play;
+#   4. a file that is no replay, and an unknown option, end with a message and exit code 2.
+set -uo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+work=$(mktemp -d)
+trap 'stop_all; rm -rf "$work"' EXIT
+source "$(dirname "$0")/replays/lib.sh"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+score_screen() { wait_for 30 eval '! hud'; }
+
+start_x || exit 1
+run_folder "$work/run" "450 15 45 7 12 26 20"
+
+# --- 1. a game, recorded -----------------------------------------------------------------------
+TERVANA_SEED=4 start_game "$work/run"
+[ -n "$wid" ] || fail "no window appeared"
+wait_for 60 playing || fail "play never began"
+xdotool keydown w sleep 0.7 mousemove_relative -- 30 0 mousedown 1 sleep 0.8 mouseup 1 keyup w
+xdotool key Escape
+score_screen || fail "no score screen after Escape"
+import -window "$wid" "$work/played.png"
+xdotool key Return
+end_game
+[ "$code" = 0 ] || fail "the game ended with $code"
+checked=$("$build/tervana" --check-replay "$work/run/last.replay" 2>&1)
+[ $? = 0 ] || fail "the check of the game's own replay failed: $checked"
+echo "$checked"
+echo "$checked" | grep -Eq '[0-9]+ frames, score [0-9]+' || fail "the check gives no frames and score: $checked"
+
+# --- 2. watching it -----------------------------------------------------------------------------
+cp "$work/run/last.replay" "$work/kept.replay"
+before=$(md5sum <"$work/run/last.replay"; stat -c %Y "$work/run/mapall.map")
+start_game "$work/run" --replay "$work/kept.replay"
+[ -n "$wid" ] || fail "watching opened no window"
+wait_for 60 full_life || fail "watching never showed the game"
+score_screen || fail "watching showed no score screen"
+import -window "$wid" "$work/watched.png"
+differ=$(compare -metric AE "$work/played.png" "$work/watched.png" null: 2>&1)
+[ "$differ" = 0 ] || fail "the watched score screen differs from the played one in $differ pixels"
+xdotool key Escape
+end_game
+[ "$code" = 0 ] || fail "Escape on the watched score screen ended with $code"
+after=$(md5sum <"$work/run/last.replay"; stat -c %Y "$work/run/mapall.map")
+[ "$before" = "$after" ] || fail "watching wrote a replay or an export file"
+
+# --- 3. Escape while watching --------------------------------------------------------------------
+start_game "$work/run" --replay "$work/kept.replay"
+wait_for 60 full_life || fail "watching never showed the game (second time)"
+xdotool key Escape
+end_game
+[ "$code" = 0 ] || fail "Escape while watching ended with $code"
+
+# --- 4. bad input ----------------------------------------------------------------------------------
+cp "$work/run/config.txt" "$work/config.replay"
+(cd "$work/run" && "$build/tervana" --replay "$work/config.replay" >"$work/out.txt" 2>&1)
+code=$?
+[ "$code" = 2 ] || fail "a file that is no replay: exit $code"
+grep -q 'config.replay.*not a Tervana replay' "$work/out.txt" || fail "no clear message: $(cat "$work/out.txt")"
+"$build/tervana" --bogus >"$work/out.txt" 2>&1
+code=$?
+[ "$code" = 2 ] && grep -q usage "$work/out.txt" || fail "an unknown option: exit $code, $(cat "$work/out.txt")"
+
+[ $failures = 0 ] && echo "all replay checks passed"
+exit $((failures > 0))
