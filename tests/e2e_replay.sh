@@ -16,13 +16,14 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 score_screen() { wait_for 30 eval '! hud'; }
 
 start_x || exit 1
-run_folder "$work/run" "450 15 45 7 12 26 20"
+# A crowded island: enemies wound one another from the first frame, so the score grows at once.
+run_folder "$work/run" "200 8 20 2 4 8 6"
 
 # --- 1. a game, recorded -----------------------------------------------------------------------
-TERVANA_SEED=4 start_game "$work/run"
+TERVANA_SEED=11 start_game "$work/run"
 [ -n "$wid" ] || fail "no window appeared"
 wait_for 60 playing || fail "play never began"
-xdotool keydown w sleep 0.7 mousemove_relative -- 30 0 mousedown 1 sleep 0.8 mouseup 1 keyup w
+xdotool keydown w sleep 1.5 mousemove_relative -- 30 0 mousedown 1 sleep 1.5 mouseup 1 keyup w
 xdotool key Escape
 score_screen || fail "no score screen after Escape"
 import -window "$wid" "$work/played.png"
@@ -32,14 +33,14 @@ end_game
 checked=$("$build/tervana" --check-replay "$work/run/last.replay" 2>&1)
 [ $? = 0 ] || fail "the check of the game's own replay failed: $checked"
 echo "$checked"
-echo "$checked" | grep -Eq '[0-9]+ frames, score [0-9]+' || fail "the check gives no frames and score: $checked"
+echo "$checked" | grep -Eq '[0-9]+ frames, score [1-9][0-9]*:' || fail "the check gives no frames and score above 0: $checked"
 
 # --- 2. watching it -----------------------------------------------------------------------------
 cp "$work/run/last.replay" "$work/kept.replay"
 before=$(md5sum <"$work/run/last.replay"; stat -c %Y "$work/run/mapall.map")
 start_game "$work/run" --replay "$work/kept.replay"
 [ -n "$wid" ] || fail "watching opened no window"
-wait_for 60 full_life || fail "watching never showed the game"
+wait_for 60 hud || fail "watching never showed the game"
 score_screen || fail "watching showed no score screen"
 import -window "$wid" "$work/watched.png"
 differ=$(compare -metric AE "$work/played.png" "$work/watched.png" null: 2>&1)
@@ -52,7 +53,7 @@ after=$(md5sum <"$work/run/last.replay"; stat -c %Y "$work/run/mapall.map")
 
 # --- 3. Escape while watching --------------------------------------------------------------------
 start_game "$work/run" --replay "$work/kept.replay"
-wait_for 60 full_life || fail "watching never showed the game (second time)"
+wait_for 60 hud || fail "watching never showed the game (second time)"
 xdotool key Escape
 end_game
 [ "$code" = 0 ] || fail "Escape while watching ended with $code"

@@ -48,17 +48,11 @@ end_game() {
     game=""
 }
 
-# The display's labels W1: to W5: stand top left in every frame of play, never on the loading
-# or the score screen.
+# The display's labels W2: to W5: stand top left in every frame of play; the loading screen
+# and the score screen are black there.
 hud() {
     import -window root "$work/shot.png" 2>/dev/null || return 1
-    [ "$(convert "$work/shot.png" -crop 20x100+0+20 -format '%[fx:maxima.r+maxima.g+maxima.b>0]' info:)" = 1 ]
-}
-# A frame of play with the player's life full: its bar reaches x 275 (the loading screen is
-# black there).
-full_life() {
-    import -window root "$work/shot.png" 2>/dev/null || return 1
-    convert "$work/shot.png" -crop 1x1+200+10 -depth 8 txt:- | grep -qi '#FF0080'
+    [ "$(convert "$work/shot.png" -crop 20x75+0+45 -format '%[fx:maxima.r+maxima.g+maxima.b>0]' info:)" = 1 ]
 }
 # Play began in the run folder: the first frame has started the replay and shows the display.
 playing() { test -s "$work/run/last.replay" && hud; }
