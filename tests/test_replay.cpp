@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app_fixture.h"
+#include "file_limit.h"
 #include "platform/replay.h"
 
 namespace {
@@ -70,7 +71,7 @@ struct Replays : AppFixture {
 
     // A small, crowded island from seed 42, then `count` frames of play at 60 frames a
     // second, ended by Escape unless `end` is false (as a crash leaves a run).
-    void record(int count, bool end = true) {
+    void record(int count, bool end = true, const std::function<void()>& beforePlay = {}) {
         rec.logging = false;
         writeText("map.txt", "200\n8\n20\n2\n4\n8\n6\n");
         WorldSeed = 42;
@@ -78,6 +79,7 @@ struct Replays : AppFixture {
         ScreenWidth = 1024, ScreenHeight = 768, ScreenDepth = 0, ScreenHertz = 60;
         ASSERT_EQ(Tapp::openScreen(), 0);
         ASSERT_EQ(Tapp::laden(), 0);
+        if (beforePlay) beforePlay();
         startPlay();
         rec.clockStepPerPresent = 16;
         for (int n = 1; n <= count && GameOver == 0; ++n) {
@@ -168,6 +170,11 @@ TEST_F(Replays, AChangedInputFailsAtItsFrame) {
 // What a kill or a crash leaves: the chunks of the whole seconds written so far, readable.
 TEST_F(Replays, ARunCutShortLeavesItsWholeSeconds) {
     record(150, false);
+    plat::ReplayReader r;  // read before anything flushes every open stream, as capturing output does
+    std::string error;
+    ASSERT_TRUE(r.load("last.replay", error)) << error;
+    EXPECT_EQ(r.frames, 120u);
+    EXPECT_TRUE(mentions(r.cut, "cut off after frame 120 (it has no end mark)")) << "nothing of the next second is held back: " << r.cut;
     Outcome o = check("last.replay");
     EXPECT_EQ(o.status, 2);
     EXPECT_TRUE(mentions(o.err, "ends early")) << o.err;
@@ -218,14 +225,23 @@ TEST_F(Replays, DamagedAndForeignFilesAreRefusedByName) {
     }
 }
 
+// At the start (a folder in its place) or in the middle (the disk fills after the header).
 TEST_F(Replays, AReplayThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
-    fs::create_directory("last.replay");
-    testing::internal::CaptureStderr();
-    record(100);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(GameOver, 2) << "all frames played";
-    EXPECT_TRUE(mentions(err, "cannot write the replay \"last.replay\"")) << err;
-    EXPECT_EQ(err.find("last.replay"), err.rfind("last.replay")) << "told once: " << err;
+    for (bool filling : {false, true}) {
+        SCOPED_TRACE(filling ? "the disk fills" : "a folder in the way");
+        resetGame();
+        replayThrough(&through);
+        fs::remove_all("last.replay");
+        if (!filling) fs::create_directory("last.replay");
+        std::unique_ptr<FileSizeLimit> full;
+        testing::internal::CaptureStderr();
+        record(150, true, [&] { if (filling) full = std::make_unique<FileSizeLimit>(200); });
+        full.reset();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(GameOver, 2) << "all frames played";
+        EXPECT_TRUE(mentions(err, "cannot write the replay \"last.replay\"")) << err;
+        EXPECT_EQ(err.find("last.replay"), err.rfind("last.replay")) << "told once: " << err;
+    }
 }
 
 // The codec alone: frames with every kind of read, and long runs, come back as they went in.

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app_fixture.h"
+#include "file_limit.h"
 #include "platform/sdl_backend.h"
 #include "world/world.h"
 
@@ -120,24 +121,6 @@ TEST_F(AppFixture, IslandTooSmallToPopulateIsRefusedWithTheCount) {
 }
 
 // --- the export when the disk fills ----------------------------------------------------------
-
-// The process may write files of at most `bytes` while it lives; a longer write fails as on a
-// full disk (EFBIG instead of ENOSPC, with SIGXFSZ ignored).
-struct FileSizeLimit {
-    rlimit saved{};
-    void (*savedHandler)(int) = nullptr;
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        savedHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, savedHandler);
-    }
-};
 
 TEST_F(AppFixture, ExportThatCannotBeCompletedLeavesTheOldFileWhole) {
     allLand();
