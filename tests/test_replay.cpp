@@ -225,7 +225,8 @@ TEST_F(Replays, DamagedAndForeignFilesAreRefusedByName) {
     }
 }
 
-// At the start (a folder in its place) or in the middle (the disk fills after the header).
+// At the start (a folder in its place) or in the middle (the disk fills after a second; the
+// bound leaves room for a few messages in the captured stderr, which it also limits).
 TEST_F(Replays, AReplayThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
     for (bool filling : {false, true}) {
         SCOPED_TRACE(filling ? "the disk fills" : "a folder in the way");
@@ -235,7 +236,7 @@ TEST_F(Replays, AReplayThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
         if (!filling) fs::create_directory("last.replay");
         std::unique_ptr<FileSizeLimit> full;
         testing::internal::CaptureStderr();
-        record(150, true, [&] { if (filling) full = std::make_unique<FileSizeLimit>(200); });
+        record(150, true, [&] { if (filling) full = std::make_unique<FileSizeLimit>(1000); });
         full.reset();
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(GameOver, 2) << "all frames played";
