@@ -18,7 +18,7 @@ constexpr char magic[8] = {'T', 'V', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr char chunkTag = 'F', endTag = 'E';
 // Far more than any frame reads (each shot reads the clock at most three times): a count
 // beyond this is damage, and it bounds the memory one frame can ask for.
-constexpr uint32_t mostReads = 1u << 22;
+constexpr uint32_t mostReads = 1u << 20;
 
 void putVarint(std::string& out, uint32_t v) {
     for (; v >= 0x80; v >>= 7) out += char(v | 0x80);
