@@ -318,14 +318,15 @@ bool ReplayReader::readChunks(size_t at, std::string& error) {
         Cursor c{b + at, b + data.size()};
         uint8_t tag = c.byte();
         if (tag == endTag) {
-            end = ReplayEnd(c.byte());
+            uint8_t how = c.byte();  // checked before it becomes a ReplayEnd
             uint32_t total = c.u32();
             finalScore = int32_t(c.u32());
             size_t covered = size_t(c.p - b) - at;
             uint32_t crc = c.u32();
             if (!c.ok) return cut = "it is cut off in its end mark", true;
-            if (crc != crcOf(data.data() + at, covered) || (end != EndGameOver && end != EndClosed) || total != frames)
+            if (crc != crcOf(data.data() + at, covered) || (how != EndGameOver && how != EndClosed) || total != frames)
                 return error = "it is damaged" + where(at), false;
+            end = ReplayEnd(how);
             if (c.left() != 0) return error = "it goes on after its end mark" + where(size_t(c.p - b)), false;
             return true;
         }
