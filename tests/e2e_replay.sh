@@ -5,7 +5,8 @@
 #   2. watching it shows the loading screen, the game and a score screen identical to the one
 #      the game showed; it writes no replay and no export file; Escape ends it with 0;
 #   3. Escape ends watching in the middle of play;
-#   4. a file that is no replay, and an unknown option, end with a message and exit code 2.
+#   4. watching shows the pictures the game showed, pixel for pixel, in the same order;
+#   5. a file that is no replay, and an unknown option, end with a message and exit code 2.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 work=$(mktemp -d)
@@ -58,7 +59,42 @@ xdotool key Escape
 end_game
 [ "$code" = 0 ] || fail "Escape while watching ended with $code"
 
-# --- 4. bad input ----------------------------------------------------------------------------------
+# --- 4. the same pictures -------------------------------------------------------------------------
+# On the shipped island of seed 4 no enemy comes near the start, so the picture stands still
+# while the player does: at the start, and again after a walk. Watching must show both
+# pictures, pixel for pixel, in the same order.
+still() {  # still NAME: two screenshots in a row are the same; the second is kept as NAME
+    import -window "$wid" "$work/a.png" 2>/dev/null && sleep 0.3 && import -window "$wid" "$work/$1.png" 2>/dev/null &&
+        [ "$(compare -metric AE "$work/a.png" "$work/$1.png" null: 2>&1)" = 0 ]
+}
+same_as() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
+run_folder "$work/run" "450 15 45 7 12 26 20"
+TERVANA_SEED=4 start_game "$work/run"
+wait_for 60 playing || fail "play never began (shipped island)"
+wait_for 20 still start || fail "the start never stood still"
+xdotool keydown w sleep 1 keyup w
+wait_for 20 still moved || fail "the picture never stood still after the walk"
+same_as start moved && fail "the walk changed nothing on screen"
+xdotool key Escape
+score_screen || fail "no score screen (shipped island)"
+xdotool key Return
+end_game
+cp "$work/run/last.replay" "$work/still.replay"
+start_game "$work/run" --replay "$work/still.replay"
+seen=""
+watch_frame() {
+    import -window "$wid" "$work/w.png" 2>/dev/null || return 1
+    case "$seen" in
+    "") same_as w start && seen=start ;;
+    start) same_as w moved && seen=moved ;;
+    esac
+    [ "$seen" = moved ]
+}
+wait_for 60 watch_frame || fail "watching did not show the played pictures (seen: ${seen:-neither})"
+xdotool key Escape
+end_game
+
+# --- 5. bad input ----------------------------------------------------------------------------------
 cp "$work/run/config.txt" "$work/config.replay"
 (cd "$work/run" && "$build/tervana" --replay "$work/config.replay" >"$work/out.txt" 2>&1)
 code=$?
