@@ -71,9 +71,12 @@ same_as() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" =
 run_folder "$work/run" "450 15 45 7 12 26 20"
 TERVANA_SEED=4 start_game "$work/run"
 wait_for 60 playing || fail "play never began (shipped island)"
+# Each still picture is held for 2 s, so that watching it again, the polls below catch it
+# even on a busy machine.
 wait_for 20 still start || fail "the start never stood still"
-xdotool keydown w sleep 1 keyup w
+xdotool sleep 2 keydown w sleep 1 keyup w
 wait_for 20 still moved || fail "the picture never stood still after the walk"
+sleep 2
 same_as start moved && fail "the walk changed nothing on screen"
 xdotool key Escape
 score_screen || fail "no score screen (shipped island)"
