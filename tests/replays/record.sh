@@ -3,6 +3,9 @@
 #   walk.replay   a walk across the island, turning as it goes;
 #   fight.replay  pick-ups on the way, then a fight with each of the five weapons and Enter;
 #   death.replay  standing among the enemies, firing, until the player dies.
+# (fight-flame.replay, a fight with the rifle and the flame thrower, was recorded by the
+# script's version before weapon keys were held; which weapons find ammunition on the walk
+# depends on the pick-ups the run meets: fight.replay fires the rifle and the plasma ball.)
 # They are short runs on a crowded island of a fixed seed. The test suite checks them with
 # tervana --check-replay; a change that alters play fails them, and they are recorded again
 # on purpose, with the reason in the commit:
@@ -24,14 +27,16 @@ walk() {
     done
 }
 
+# Weapon keys count while held in a frame, so each is held for a few frames. The walk first
+# picks up what ammunition lies on the way; weapons without any are selected all the same.
 fight() {
-    xdotool keydown w sleep 3 keyup w
+    for i in 1 2 3 4 5 6; do xdotool keydown w sleep 1 mousemove_relative -- 20 0 keyup w; done
     xdotool mousedown 1
     for k in 1 2 3 4 5; do
-        xdotool key $k
+        xdotool keydown $k sleep 0.2 keyup $k
         for i in 1 2 3; do xdotool mousemove_relative -- 30 0 sleep 0.5; done
     done
-    xdotool mouseup 1 key 1 keydown Return sleep 1 keyup Return
+    xdotool mouseup 1 keydown 1 sleep 0.2 keyup 1 keydown Return sleep 1 keyup Return
 }
 
 death() {
