@@ -89,6 +89,12 @@ struct tshot {
 
 extern Registry<std::shared_ptr<tshot>> Shots;
 
+// Which build of the shots' sweep over the figures runs: the machine's best, or one forced
+// (TERVANA_SWEEP) so that replays can show that every path plays alike. False when the
+// machine cannot run the one asked for.
+enum class ShotSweep { Best, Plain, Avx2 };
+bool useShotSweep(ShotSweep s);
+
 // A pick-up lying on the ground.
 struct TItem {
     int32_t X = 0;

@@ -179,7 +179,7 @@ static void takeTargets() {
 // Marks in `found` the lanes of the eight figures at xs, ys that may lie within reach of
 // (sx, sy). Vectors travel by reference, which keeps the calling convention the same for the
 // plain and the AVX2 builds of the callers.
-static void markNear(LaneMask& found, const float* xs, const float* ys, float sx, float sy) {
+__attribute__((always_inline)) static inline void markNear(LaneMask& found, const float* xs, const float* ys, float sx, float sy) {
     Lanes x, y;
     std::memcpy(&x, xs, sizeof x);
     std::memcpy(&y, ys, sizeof y);
@@ -187,29 +187,64 @@ static void markNear(LaneMask& found, const float* xs, const float* ys, float sx
     found |= dx * dx + dy * dy < candidateReach2;
 }
 
-static bool anyLane(const LaneMask& m) {
+__attribute__((always_inline)) static inline bool anyLane(const LaneMask& m) {
     LaneWords w = LaneWords(m);
     return (w[0] | w[1] | w[2] | w[3]) != 0;
 }
 
-// Whether any figure in [0, end) may lie within reach of (sx, sy). Built for AVX2 where the
-// machine has it.
-__attribute__((target_clones("avx2", "default")))
-static bool anyNear(const float* xs, const float* ys, size_t end, float sx, float sy) {
+// Whether any figure in [0, end) may lie within reach of (sx, sy).
+__attribute__((always_inline)) static inline bool anyNearIn(const float* xs, const float* ys, size_t end, float sx, float sy) {
     LaneMask found{};
     for (size_t i = 0; i < end; i += lanes) markNear(found, xs + i, ys + i, sx, sy);
     return anyLane(found);
 }
 
 // The first block at or after `from` holding a figure that may lie within reach, or `end`.
-__attribute__((target_clones("avx2", "default")))
-static size_t nextNearBlock(const float* xs, const float* ys, size_t from, size_t end, float sx, float sy) {
+__attribute__((always_inline)) static inline size_t nextNearBlockIn(const float* xs, const float* ys, size_t from, size_t end,
+                                                                    float sx, float sy) {
     for (size_t b = from; b < end; b += block) {
         LaneMask found{};
         for (size_t i = b; i < b + block; i += lanes) markNear(found, xs + i, ys + i, sx, sy);
         if (anyLane(found)) return b;
     }
     return end;
+}
+
+// The sweep built twice, plain and for AVX2; the machine's best is taken unless a path was
+// forced (replays are checked with each, and must agree bit for bit).
+struct SweepPath {
+    bool (*anyNear)(const float*, const float*, size_t, float, float);
+    size_t (*nextNearBlock)(const float*, const float*, size_t, size_t, float, float);
+};
+static bool anyNearPlain(const float* xs, const float* ys, size_t end, float sx, float sy) { return anyNearIn(xs, ys, end, sx, sy); }
+static size_t nextNearBlockPlain(const float* xs, const float* ys, size_t from, size_t end, float sx, float sy) {
+    return nextNearBlockIn(xs, ys, from, end, sx, sy);
+}
+__attribute__((target("avx2"))) static bool anyNearAvx2(const float* xs, const float* ys, size_t end, float sx, float sy) {
+    return anyNearIn(xs, ys, end, sx, sy);
+}
+__attribute__((target("avx2"))) static size_t nextNearBlockAvx2(const float* xs, const float* ys, size_t from, size_t end,
+                                                                float sx, float sy) {
+    return nextNearBlockIn(xs, ys, from, end, sx, sy);
+}
+
+static bool hasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+static SweepPath sweepFor(ShotSweep s) {
+    if (s == ShotSweep::Best) s = hasAvx2() ? ShotSweep::Avx2 : ShotSweep::Plain;
+    if (s == ShotSweep::Avx2) return {anyNearAvx2, nextNearBlockAvx2};
+    return {anyNearPlain, nextNearBlockPlain};
+}
+
+static SweepPath sweep = sweepFor(ShotSweep::Best);
+
+bool useShotSweep(ShotSweep s) {
+    if (s == ShotSweep::Avx2 && !hasAvx2()) return false;
+    sweep = sweepFor(s);
+    return true;
 }
 
 static void strike(tshot& s, Tfigur& p) {
@@ -225,8 +260,8 @@ static void hitFigures(tshot& s) {
     const float* xs = targets.x.data();
     const float* ys = targets.y.data();
     size_t end = targets.x.size();
-    if (!anyNear(xs, ys, end, s.x, s.y)) return;
-    for (size_t b = nextNearBlock(xs, ys, 0, end, s.x, s.y); b < end; b = nextNearBlock(xs, ys, b + block, end, s.x, s.y)) {
+    if (!sweep.anyNear(xs, ys, end, s.x, s.y)) return;
+    for (size_t b = sweep.nextNearBlock(xs, ys, 0, end, s.x, s.y); b < end; b = sweep.nextNearBlock(xs, ys, b + block, end, s.x, s.y)) {
         for (size_t i = b; i < b + block && i < targets.count; ++i) {
             Tfigur& p = *Figures.items[i];
             double dx = double(s.x) - p.X, dy = double(s.y) - p.Y;

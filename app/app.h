@@ -12,6 +12,10 @@
 // Settings from config.txt, read once by Tapp::init.
 extern int32_t ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz;
 
+extern uint32_t WorldSeed;  // the seed the world was made from, set by Tapp::init
+// True while a replay plays: no export files are written and no new replay is recorded.
+extern bool Replaying;
+
 extern FigurRef Player;
 extern int32_t CameraX, CameraY;  // world pixel at the screen's top-left corner
 extern int32_t GameOver;          // 0 while playing; 1 the player died; 2 Escape
@@ -29,6 +33,9 @@ extern plat::Sound* DeathSound;
 // on a failure they have already told the user (stderr and a message box) and return 1.
 struct Tapp {
     static int init();
+    // init's second half, for settings and a seed that come from elsewhere (a replay):
+    // checks the settings, opens the graphics and sets the drawing state.
+    static int openScreen();
     static int laden();
     static int ladeb(int percent, const std::string& caption);
     static int run();
@@ -48,3 +55,26 @@ void startPlay();   // places the player on a random walkable cell and centres t
 void playFrame();   // one frame of play, from clearing the screen to presenting it
 void startScore();  // forgets Enter and Space presses made before the score screen shows
 bool scoreFrame();  // one frame of the score screen; true once Enter or Space was pressed
+
+// --- replays (replay.cpp) -------------------------------------------------------------------
+namespace plat { struct ReplayBackend; struct ReplayHeader; }
+// The backend the game's reads pass through; a plain start records its run through it.
+void replayThrough(plat::ReplayBackend* b);
+// Called first in every frame of play: records the frame before (and every second a
+// checkpoint) into last.replay; starts that file at the first frame. Does nothing while a
+// replay plays or when no backend was given.
+void replayFrame();
+// Called once after the last frame of play (game over or the window closed): records that
+// frame and the end, and closes the file.
+void replayEnd();
+// Which of the assets' properties shape play, as a hash; a replay must have been recorded
+// with the same.
+uint32_t assetFingerprint();
+// `tervana --check-replay FILE`: replays on a backend without window or sound, as fast as
+// it can. 0 when every checkpoint matches, 1 when the game's state differs from the
+// recording, 2 for a file that cannot be played through; each said on stdout or stderr.
+int checkReplay(const std::string& file);
+// `tervana --replay FILE`: shows the replay in a window through `b` (whose inner backend
+// has the window) at its frame rate, then its score screen; Escape or the close button end
+// it. Exit codes as checkReplay's. The file is read before the play folder is chosen.
+int watchReplay(plat::ReplayBackend& b, const std::string& file);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 int32_t ScreenWidth = 0, ScreenHeight = 0, ScreenDepth = 0, ScreenHertz = 0;
+uint32_t WorldSeed = 0;
+bool Replaying = false;
 FigurRef Player;
 int32_t CameraX = 0, CameraY = 0, GameOver = 0;
 
@@ -18,6 +20,9 @@ plat::Sound* DeathSound = nullptr;
 
 void resetGame() {
     ScreenWidth = ScreenHeight = ScreenDepth = ScreenHertz = 0;
+    WorldSeed = 0;
+    Replaying = false;
+    TMap::paramsFixed = false;
     Player.reset();
     CameraX = CameraY = GameOver = 0;
     TileImages.fill(nullptr);

@@ -23,6 +23,7 @@ static bool sizeUsable(int32_t w, int32_t h) { return w > 0 && h > 0 && w <= 163
 int Tapp::init() {
     uint32_t seed;
     if (!startSeed(seed)) return 1;
+    WorldSeed = seed;
     plat::seed(seed);
     plat::LineReader config;
     if (config.open("config.txt")) {
@@ -35,7 +36,10 @@ int Tapp::init() {
         plat::reportError(config.error + ". " + configHelp);
         return 1;
     }
+    return openScreen();
+}
 
+int Tapp::openScreen() {
     std::string asked = std::to_string(ScreenWidth) + " x " + std::to_string(ScreenHeight) + ", depth " +
                         std::to_string(ScreenDepth) + ", " + std::to_string(ScreenHertz) + " Hz";
     if (!sizeUsable(ScreenWidth, ScreenHeight)) {

@@ -110,6 +110,7 @@ void placeItems() {
 // The export files are for people who tune map.txt; the game itself never reads them, so
 // one that cannot be written is reported and the game goes on.
 void saveMaps() {
+    if (Replaying) return;  // a replay's world is the recorded one's, already exported then
     plat::removeStaleTemporaries(".");  // what runs killed while they wrote left behind
     static const struct { const char* file; int first, last; } exports[] = {
         {"mapall.map", 0, 7}, {"mapcol.map", 7, 7}, {"maptyp.map", 5, 6}, {"maphight.map", 0, 4}};

@@ -1,25 +1,28 @@
 // Program entry: choose the folder to play in, set up the shared state, then start-up,
-// loading and the game.
+// loading and the game. Two options play a replay instead (replay.cpp).
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <new>
+#include <string>
 
 #include "app/app.h"
 #include "app/playfolder.h"
+#include "platform/replay.h"
 #include "platform/sdl_backend.h"
 
 namespace {
 
 const char* phase = "starting";  // for the message when something escapes
 
-int play(plat::SdlBackend& sdl) {
+int play(plat::ReplayBackend& replay) {
+    replayThrough(&replay);
     int status = choosePlayFolder();
     if (status == 0) status = Tapp::init();
     phase = "loading";
     if (status == 0 && !plat::quitRequested()) status = Tapp::laden();
     phase = "playing";
     if (status == 0 && !plat::quitRequested()) status = Tapp::run();
-    sdl.closeGraphics();
     return status;
 }
 
@@ -35,6 +38,17 @@ int reportEscape(plat::SdlBackend& sdl, const char* what, const std::string& det
     return 1;
 }
 
+// TERVANA_SWEEP=plain or avx2 forces one build of the shots' sweep, so that a replay can be
+// checked with each; unset, the machine's best runs.
+bool chooseSweep() {
+    std::string path = plat::environment("TERVANA_SWEEP");
+    if (path.empty()) return true;
+    ShotSweep s = path == "plain" ? ShotSweep::Plain : path == "avx2" ? ShotSweep::Avx2 : ShotSweep::Best;
+    if (s != ShotSweep::Best && useShotSweep(s)) return true;
+    std::cerr << "Tervana: TERVANA_SWEEP is \"" << path << "\": write plain, or avx2 on a machine that has it\n";
+    return false;
+}
+
 }  // namespace
 
 // A quit request (close button, SIGTERM, Ctrl+C) ends the program with exit code 0 wherever
@@ -42,13 +56,23 @@ int reportEscape(plat::SdlBackend& sdl, const char* what, const std::string& det
 // Closed standard streams are reopened first, before the display's connection could take
 // one of their numbers and receive the messages. Whatever the stages did not catch
 // themselves is still reported, never left to abort the program without a word.
-int main() {
+int main(int argc, char** argv) {
     plat::keepStandardStreams();
+    if (!chooseSweep()) return 2;
+    std::string option = argc > 1 ? argv[1] : "";
+    if (argc == 3 && option == "--check-replay") return checkReplay(argv[2]);
+    if (argc != 1 && !(argc == 3 && option == "--replay")) {
+        std::cerr << "usage: tervana [--replay FILE | --check-replay FILE]\n";
+        return 2;
+    }
     plat::catchQuitSignals();
     plat::SdlBackend sdl;
-    plat::use(&sdl);
+    plat::ReplayBackend replay(sdl);
+    plat::use(&replay);
     try {
-        return play(sdl);
+        int status = argc == 3 ? watchReplay(replay, argv[2]) : play(replay);
+        sdl.closeGraphics();
+        return status;
     } catch (const std::bad_alloc&) {
         return reportEscape(sdl, "the memory ran out while ", "; close other programs or allow the game more memory.");
     } catch (const std::exception& e) {

@@ -53,6 +53,7 @@ static void turn() {
 }
 
 void playFrame() {
+    replayFrame();
     plat::clear();
     walk();
     chooseWeapon();
@@ -93,8 +94,9 @@ int Tapp::run() {
     startPlay();
     do {
         playFrame();
-        if (plat::quitRequested()) return 0;
+        if (plat::quitRequested()) return replayEnd(), 0;
     } while (GameOver == 0);
+    replayEnd();
     startScore();
     while (!scoreFrame())
         if (plat::quitRequested()) return 0;

@@ -26,6 +26,8 @@ void use(Backend* b) { current = b; }
 
 Backend& backend() { return *current; }
 
+Backend* backendInUse() { return current; }
+
 static volatile std::sig_atomic_t quitSignal = 0;
 
 static void onQuitSignal(int) { quitSignal = 1; }
@@ -52,6 +54,13 @@ static std::mt19937& generator() {
 }
 
 void seed(uint32_t s) { generator().seed(s); }
+
+// Two outputs of a copy: two generators that give the same next 64 bits are taken as one.
+uint32_t randomFingerprint() {
+    std::mt19937 copy = generator();
+    uint32_t a = copy(), b = copy();
+    return a ^ (b * 0x9e3779b1u);
+}
 
 int rnd(int a, int b) {
     if (a > b) std::swap(a, b);

@@ -122,6 +122,7 @@ void use(Backend* b);  // installs the backend the free functions below talk to
 void catchQuitSignals();
 bool quitSignalled();
 Backend& backend();
+Backend* backendInUse();  // null before the first use
 
 // --- drawing, assets, input and clock: thin forwards to the backend -------------------
 inline bool openGraphics(int w, int h, int depth, int rate, std::string& err) { return backend().openGraphics(w, h, depth, rate, err); }
@@ -166,6 +167,8 @@ void seed(uint32_t s);
 int rnd(int a, int b);             // uniform in the inclusive range, bounds in either order
 double rndReal(double a, double b);  // from the smaller bound up to, not including, the larger
 uint32_t systemSeed();             // differs at every start (the system's time)
+// A hash of the generator's state, which leaves the state as it is: replays compare it.
+uint32_t randomFingerprint();
 // A seed written by a person (TERVANA_SEED, --seed): decimal digits only, 0 to 4294967295;
 // false for anything else, so a typo is never taken silently for seed 0.
 bool parseSeed(std::string_view text, uint32_t& seed);

@@ -182,6 +182,7 @@ int TMap::Create(int kind) {
 
 int TMap::Loadtype(int) {
     lastError.clear();
+    if (paramsFixed) return 0;
     plat::LineReader in;
     if (in.open("map.txt")) {
         int32_t* params[] = {&segments, &lengthmin, &lengthmax, &widthmin, &widthmax, &roomsize, &roomchance};

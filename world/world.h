@@ -31,6 +31,8 @@ struct TMap {
 
     // The seven lines of map.txt, read by Loadtype.
     static int32_t segments, lengthmin, lengthmax, widthmin, widthmax, roomsize, roomchance;
+    // Set when the seven values were given from elsewhere (a replay): Loadtype keeps them.
+    static bool paramsFixed;
 
     // Set when Loadtype or Savemap fails, naming the file; empty otherwise.
     static std::string lastError;

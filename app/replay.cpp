@@ -1,0 +1,309 @@
+// Replays of the game: every run records itself into last.replay; a replay is checked frame
+// for frame without a window, or watched in one. The file itself is platform/replay.h's.
+#include "app.h"
+#include "playfolder.h"
+#include "platform/recorder.h"
+#include "platform/replay.h"
+#include "world/world.h"
+
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+const char* const replayFile = "last.replay";
+
+// --- the state a checkpoint holds -------------------------------------------------------------
+
+// Mixes 32-bit words; floats go in by their bits, so -0 and 0 differ like any other change.
+struct Hash {
+    uint32_t h = 0x811c9dc5u;
+    void word(uint32_t w) {
+        h = (h ^ w) * 0x01000193u;
+        h ^= h >> 15;
+    }
+    void num(int32_t v) { word(uint32_t(v)); }
+    void num(size_t v) { word(uint32_t(v)); }
+    void num(float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, sizeof w);
+        word(w);
+    }
+};
+
+void addFigure(Hash& h, const Tfigur& f) {
+    for (float v : {f.HP, f.X, f.Y}) h.num(v);
+    for (int32_t v : {f.T, f.Time, f.EP, f.Art, f.Side, f.weapon}) h.num(v);
+    for (int32_t w : f.weapons) h.num(w);
+}
+
+uint32_t playerPart() {
+    Hash h;
+    if (Player) addFigure(h, *Player);
+    return h.h;
+}
+
+uint32_t figuresPart() {
+    Hash h;
+    h.num(Figures.size());
+    for (const FigurRef& f : Figures.items) addFigure(h, *f);
+    return h.h;
+}
+
+// An owner is told by whether it is the player and where it stands.
+uint32_t shotsPart() {
+    Hash h;
+    h.num(Shots.size());
+    for (const auto& s : Shots.items) {
+        for (float v : {s->x, s->y, s->s}) h.num(v);
+        for (int32_t v : {s->t, s->art, s->g, s->r, s->hp, int32_t(s->f == Player)}) h.num(v);
+        if (s->f) h.num(s->f->X), h.num(s->f->Y);
+    }
+    return h.h;
+}
+
+uint32_t itemsPart() {
+    Hash h;
+    h.num(Items.size());
+    for (const TItem& i : Items.items)
+        for (int32_t v : {i.X, i.Y, i.Art, i.r}) h.num(v);
+    return h.h;
+}
+
+plat::Checkpoint stateNow(uint32_t frame) {
+    plat::Checkpoint c;
+    c.frame = frame;
+    c.parts = {playerPart(), figuresPart(), shotsPart(), itemsPart(), uint32_t(BloodDecals.size()),
+               uint32_t(Player ? Player->EP : 0), plat::randomFingerprint()};
+    return c;
+}
+
+// Every frame: the parts that are cheap to hash, and the sizes of the others.
+uint16_t quickCheck() {
+    Hash h;
+    for (uint32_t w : {playerPart(), shotsPart(), plat::randomFingerprint()}) h.word(w);
+    for (size_t n : {Figures.size(), Items.size(), BloodDecals.size()}) h.num(n);
+    return uint16_t(h.h ^ (h.h >> 16));
+}
+
+const char* const partNames[plat::PartCount] = {"the player", "the figures", "the shots", "the items",
+                                                "the number of blood decals", "the score", "the random generator"};
+
+// --- recording ----------------------------------------------------------------------------------
+
+struct Recording {
+    plat::ReplayBackend* backend = nullptr;
+    plat::ReplayWriter writer;
+    bool started = false, stopped = false, told = false;
+    uint32_t frames = 0;
+};
+Recording recording;
+
+uint32_t framesPerCheckpoint() { return ScreenHertz > 0 ? uint32_t(ScreenHertz) : 60u; }
+
+plat::ReplayHeader headerNow() {
+    plat::ReplayHeader h;
+    h.program = TERVANA_VERSION;
+    h.seed = WorldSeed;
+    h.config = {ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz};
+    h.map = {TMap::segments, TMap::lengthmin, TMap::lengthmax, TMap::widthmin, TMap::widthmax, TMap::roomsize, TMap::roomchance};
+    h.assets = assetFingerprint();
+    return h;
+}
+
+void tellOnce() {
+    if (!recording.writer.failed() || recording.told) return;
+    recording.told = true;
+    plat::reportWarning(recording.writer.error + "; the game goes on without a replay");
+}
+
+void startRecording() {
+    recording.started = true;
+    if (!recording.writer.open(replayFile, headerNow())) return tellOnce();
+    recording.backend->reads.clear();
+    recording.backend->mode = plat::ReplayBackend::Recording;
+}
+
+// The frame just played: what it read, and the state it left.
+void closeFrame() {
+    plat::FrameReads& f = recording.backend->reads;
+    f.check = quickCheck();
+    recording.writer.addFrame(f);
+    f.clear();
+    if (++recording.frames % framesPerCheckpoint() == 0) recording.writer.checkpoint(stateNow(recording.frames));
+    tellOnce();
+}
+
+bool recordingNow() {
+    return recording.backend && !Replaying && recording.backend->mode == plat::ReplayBackend::Recording;
+}
+
+// --- playing back -----------------------------------------------------------------------------
+
+struct Verdict {
+    uint32_t frames = 0;     // frames played
+    uint32_t firstDiff = 0;  // the first frame after which the state differs; 0 when none did
+    uint32_t partsAt = 0;    // the checkpoint that named the parts
+    std::string parts;       // the parts that differ there
+    std::string damage;      // a frame that could not be decoded
+    bool viewerQuit = false;
+};
+
+std::string differingParts(const plat::Checkpoint& want) {
+    plat::Checkpoint now = stateNow(want.frame);
+    std::string out;
+    for (int p = 0; p < plat::PartCount; ++p)
+        if (now.parts[size_t(p)] != want.parts[size_t(p)]) out += std::string(out.empty() ? "" : ", ") + partNames[p];
+    return out;
+}
+
+void differs(Verdict& v, uint32_t frame, const std::string& parts) {
+    if (!v.firstDiff) v.firstDiff = frame;
+    if (v.parts.empty() && !parts.empty()) v.parts = parts, v.partsAt = frame;
+}
+
+// Plays the frames until the recording ends, or, when checking, until the checkpoint after
+// the first difference has said which parts differ.
+Verdict playBack(plat::ReplayReader& r, plat::ReplayBackend& b, bool watching) {
+    Verdict v;
+    plat::FrameReads f;
+    const plat::Checkpoint* checkpoint = nullptr;
+    for (;;) {
+        if (watching && b.viewerQuits()) return v.viewerQuit = true, v;
+        if (!r.next(f, checkpoint, v.damage)) break;
+        if (GameOver != 0) return differs(v, v.frames, "the end of the game"), v;
+        b.answer(f);
+        playFrame();
+        ++v.frames;
+        if (!b.answeredExactly() || quickCheck() != f.check) differs(v, v.frames, "");
+        if (checkpoint) {
+            std::string parts = differingParts(*checkpoint);
+            if (!parts.empty()) differs(v, v.frames, parts);
+            if (v.firstDiff && !watching) return v;
+        }
+    }
+    if (!v.damage.empty() || !r.cut.empty()) return v;
+    if ((GameOver != 0) != (r.end == plat::EndGameOver)) differs(v, v.frames, "the end of the game");
+    if (Player->EP != r.finalScore) differs(v, v.frames, "the score");
+    return v;
+}
+
+// Exit code and message of a replay played through.
+int verdictStatus(const plat::ReplayReader& r, const Verdict& v) {
+    const std::string name = "\"" + r.file + "\"";
+    if (v.firstDiff) {
+        std::string where = v.parts.empty() ? "" : "; at frame " + std::to_string(v.partsAt) + " " + v.parts + " differ";
+        std::cerr << "Tervana: the replay " << name << " differs from this game from frame " << v.firstDiff << " on" << where
+                  << " (recorded by Tervana " << r.header.program << ", this is " << TERVANA_VERSION << ")\n";
+        return 1;
+    }
+    if (!v.damage.empty()) return std::cerr << "Tervana: " << v.damage << " (the frames before it match)\n", 2;
+    if (!r.cut.empty()) {
+        std::cerr << "Tervana: the replay " << name << " ends early: " << r.cut << "; its " << v.frames
+                  << " whole frames match, score " << (Player ? Player->EP : 0) << "\n";
+        return 2;
+    }
+    std::cout << r.file << ": " << v.frames << " frames, score " << Player->EP << ": every checkpoint matches" << std::endl;
+    return 0;
+}
+
+bool loadReplay(plat::ReplayReader& r, const std::string& file, std::string& error) {
+    if (!r.load(file, error)) return false;
+    if (r.header.assets == assetFingerprint()) return true;
+    error = "the replay \"" + file + "\" was recorded with other pictures and sounds than these (Tervana " + r.header.program + ")";
+    return false;
+}
+
+// The recorded world on the given backend: the recorded seed and settings, the loading
+// screen, the player's start. A window is always opened as a window.
+int startFrom(const plat::ReplayHeader& h, bool window) {
+    resetGame();
+    Replaying = true;
+    WorldSeed = h.seed;
+    plat::seed(h.seed);
+    ScreenWidth = h.config[0], ScreenHeight = h.config[1], ScreenDepth = window ? 0 : h.config[2], ScreenHertz = h.config[3];
+    int32_t* params[] = {&TMap::segments, &TMap::lengthmin, &TMap::lengthmax, &TMap::widthmin, &TMap::widthmax, &TMap::roomsize, &TMap::roomchance};
+    for (size_t i = 0; i < h.map.size(); ++i) *params[i] = h.map[i];
+    TMap::paramsFixed = true;
+    if (Tapp::openScreen() != 0 || Tapp::laden() != 0) return 2;
+    if (plat::quitRequested()) return 0;
+    startPlay();
+    return -1;
+}
+
+}  // namespace
+
+// --- the game's side ------------------------------------------------------------------------------
+
+void replayThrough(plat::ReplayBackend* b) {
+    recording.writer.close();
+    recording.backend = b;
+    recording.started = recording.stopped = recording.told = false;
+    recording.frames = 0;
+}
+
+void replayFrame() {
+    if (!recording.backend || Replaying || recording.stopped) return;
+    if (!recording.started) return startRecording();
+    if (recordingNow()) closeFrame();
+}
+
+void replayEnd() {
+    if (!recordingNow() || recording.stopped) return;
+    recording.stopped = true;
+    closeFrame();
+    if (recording.writer.pendingFrames() > 0) recording.writer.checkpoint(stateNow(recording.frames));
+    recording.writer.finish(GameOver != 0 ? plat::EndGameOver : plat::EndClosed, recording.frames, Player->EP);
+    recording.backend->mode = plat::ReplayBackend::Passing;
+    tellOnce();
+}
+
+// No picture or sound shapes play: image sizes only decide what is drawn and where, sounds
+// are only heard. What a replay needs is that every slot holds the same file, so the table
+// of names is the fingerprint.
+uint32_t assetFingerprint() {
+    static const char* const files[] = {"erde.png", "wasser.png", "gras.png", "sand.png", "baum.png", "blatt.png",
+                                        "figur1.png", "figur2.png", "figur3.png", "figur4.png", "figur5.png",
+                                        "shoot.png", "plasma.png", "laser.png", "letzter.png", "fire*.png:8", "blood.png",
+                                        "firstaid.png", "secaid.png", "shell1.png", "shell3.png", "shell4.png",
+                                        "shell5.png", "shell2.png", "s*.ogg:5", "t.ogg"};
+    Hash h;
+    for (const char* f : files)
+        for (const char* c = f; *c; ++c) h.word(uint8_t(*c));
+    return h.h;
+}
+
+int checkReplay(const std::string& file) {
+    plat::ReplayReader r;
+    std::string error;
+    if (!loadReplay(r, file, error)) return std::cerr << "Tervana: " << error << "\n", 2;
+    plat::Backend* before = plat::backendInUse();
+    plat::Recorder quiet;
+    quiet.logging = false;
+    plat::ReplayBackend b(quiet);
+    plat::use(&b);
+    int status = startFrom(r.header, false);
+    if (status < 0) status = verdictStatus(r, playBack(r, b, false));
+    else if (status != 0) std::cerr << "Tervana: the world of the replay \"" << file << "\" cannot be made\n";
+    Replaying = false;
+    plat::use(before);
+    return status;
+}
+
+int watchReplay(plat::ReplayBackend& b, const std::string& file) {
+    plat::ReplayReader r;
+    std::string error;
+    if (!loadReplay(r, file, error)) return plat::reportError(error), 2;
+    if (int status = choosePlayFolder(); status != 0) return status;
+    int status = startFrom(r.header, true);
+    if (status >= 0) return status;
+    Verdict v = playBack(r, b, true);
+    b.mode = plat::ReplayBackend::Passing;
+    if (v.viewerQuit || plat::quitRequested()) return 0;
+    if (GameOver != 0) {
+        startScore();
+        while (!scoreFrame())
+            if (plat::quitRequested() || plat::keyHits(plat::KeyEscape) > 0) break;
+    }
+    return verdictStatus(r, v);
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Records the golden replays by playing the real game under Xvfb with xdotool:
+#   walk.replay   a walk across the island, turning as it goes;
+#   fight.replay  pick-ups on the way, then a fight with each of the five weapons and Enter;
+#   death.replay  standing among the enemies, firing, until the player dies.
+# (fight-flame.replay, a fight with the rifle and the flame thrower, was recorded by the
+# script's version before weapon keys were held; which weapons find ammunition on the walk
+# depends on the pick-ups the run meets: fight.replay fires the rifle and the plasma ball.)
+# They are short runs on a crowded island of a fixed seed. The test suite checks them with
+# tervana --check-replay; a change that alters play fails them, and they are recorded again
+# on purpose, with the reason in the commit:
+#   bash tests/replays/record.sh build
+set -uo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+out=${2:-$here}
+work=$(mktemp -d)
+trap 'stop_all; rm -rf "$work"' EXIT
+source "$here/lib.sh"
+
+crowded="200 8 20 2 4 8 6"  # about 10000 walkable cells for 3001 enemies and 5001 pick-ups
+
+walk() {
+    for i in 1 2 3 4 5 6; do
+        xdotool keydown w sleep 1 mousemove_relative -- 15 0 keyup w
+        xdotool keydown a sleep 0.3 keyup a
+    done
+}
+
+# Weapon keys count while held in a frame, so each is held for a few frames. The walk first
+# picks up what ammunition lies on the way; weapons without any are selected all the same.
+fight() {
+    for i in 1 2 3 4 5 6; do xdotool keydown w sleep 1 mousemove_relative -- 20 0 keyup w; done
+    xdotool mousedown 1
+    for k in 1 2 3 4 5; do
+        xdotool keydown $k sleep 0.2 keyup $k
+        for i in 1 2 3; do xdotool mousemove_relative -- 30 0 sleep 0.5; done
+    done
+    xdotool mouseup 1 keydown 1 sleep 0.2 keyup 1 keydown Return sleep 1 keyup Return
+}
+
+death() {
+    xdotool mousedown 1
+    wait_for 150 eval '! hud'
+    xdotool mouseup 1
+}
+
+record() {  # record NAME SEED ACTION [end by Escape]
+    run_folder "$work/run" "$crowded"
+    TERVANA_SEED=$2 start_game "$work/run"
+    [ -n "$wid" ] || { echo "FAIL: $1: no window"; return 1; }
+    wait_for 60 playing || { echo "FAIL: $1: play never began"; return 1; }
+    $3
+    [ "${4:-}" = escape ] && xdotool key Escape
+    wait_for 20 eval '! hud' || { echo "FAIL: $1: no score screen"; return 1; }
+    xdotool key Return
+    end_game
+    [ "$code" = 0 ] || { echo "FAIL: $1: the game ended with $code"; return 1; }
+    cp "$work/run/last.replay" "$out/$1.replay"
+    echo "$1.replay: $("$build/tervana" --check-replay "$out/$1.replay" 2>&1)"
+}
+
+mkdir -p "$out"
+start_x || exit 1
+status=0
+record walk 11 walk escape || status=1
+record fight 12 fight escape || status=1
+record death 13 death || status=1
+exit $status
