@@ -134,7 +134,11 @@ struct ReplayBackend : Backend {
     // The person watching asked to stop: close button, quit signal or Escape.
     bool viewerQuits();
 
-    bool openGraphics(int w, int h, int depth, int rate, std::string& error) override { return inner.openGraphics(w, h, depth, rate, error); }
+    bool openGraphics(int w, int h, int depth, int rate, std::string& error) override {
+        bool opened = inner.openGraphics(w, h, depth, rate, error);
+        noDisplay = inner.noDisplay;
+        return opened;
+    }
     void closeGraphics() override { inner.closeGraphics(); }
     void present() override { inner.present(); }
     void clear() override { inner.clear(); }

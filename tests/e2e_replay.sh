@@ -9,27 +9,36 @@
 #   5. a file that is no replay, and an unknown option, end with a message and exit code 2.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
-work=$(mktemp -d)
-trap 'stop_all; rm -rf "$work"' EXIT
-source "$(dirname "$0")/replays/lib.sh"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-score_screen() { wait_for 30 eval '! hud'; }
+src=$(cd "$(dirname "$0")/.." && pwd)
+source "$src/tests/lib/realgame.sh"
+x_server
 
-start_x || exit 1
+window_shot() { import -window "$(window)" "$work/$1.png" 2>/dev/null; }
+same_as() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
+frames_on() { wait_game_frames $(($(game_frames) + $1)); }  # frames_on N: N more game frames
+
 # A crowded island: enemies wound one another from the first frame, so the score grows at once.
-run_folder "$work/run" "200 8 20 2 4 8 6"
+crowded="200
+8
+20
+2
+4
+8
+6
+"
 
 # --- 1. a game, recorded -----------------------------------------------------------------------
-TERVANA_SEED=11 start_game "$work/run"
-[ -n "$wid" ] || fail "no window appeared"
-wait_for 60 playing || fail "play never began"
-xdotool keydown w sleep 1.5 mousemove_relative -- 30 0 mousedown 1 sleep 1.5 mouseup 1 keyup w
-xdotool key Escape
-score_screen || fail "no score screen after Escape"
-import -window "$wid" "$work/played.png"
-xdotool key Return
-end_game
+run_folder "$build" "$crowded"
+TERVANA_SEED=11 game_start "$work/run" "$build/tervana"
+wait_game_frames 1
+press keydown w; frames_on 90
+press mousemove_relative -- 30 0 mousedown 1; frames_on 90
+xdotool mouseup 1 keyup w
+press key Escape
+wait_score
+window_shot played
+press key Return
+ends_within 60
 [ "$code" = 0 ] || fail "the game ended with $code"
 checked=$("$build/tervana" --check-replay "$work/run/last.replay" 2>&1)
 [ $? = 0 ] || fail "the check of the game's own replay failed: $checked"
@@ -39,63 +48,63 @@ echo "$checked" | grep -Eq '[0-9]+ frames, score [1-9][0-9]*:' || fail "the chec
 # --- 2. watching it -----------------------------------------------------------------------------
 cp "$work/run/last.replay" "$work/kept.replay"
 before=$(md5sum <"$work/run/last.replay"; stat -c %Y "$work/run/mapall.map")
-start_game "$work/run" --replay "$work/kept.replay"
-[ -n "$wid" ] || fail "watching opened no window"
-wait_for 60 hud || fail "watching never showed the game"
-score_screen || fail "watching showed no score screen"
-import -window "$wid" "$work/watched.png"
+game_start "$work/run" "$build/tervana" --replay "$work/kept.replay"
+wait_game_frames 1
+wait_score
+window_shot watched
 differ=$(compare -metric AE "$work/played.png" "$work/watched.png" null: 2>&1)
 [ "$differ" = 0 ] || fail "the watched score screen differs from the played one in $differ pixels"
-xdotool key Escape
-end_game
+press key Escape
+ends_within 60
 [ "$code" = 0 ] || fail "Escape on the watched score screen ended with $code"
 after=$(md5sum <"$work/run/last.replay"; stat -c %Y "$work/run/mapall.map")
 [ "$before" = "$after" ] || fail "watching wrote a replay or an export file"
 
 # --- 3. Escape while watching --------------------------------------------------------------------
-start_game "$work/run" --replay "$work/kept.replay"
-wait_for 60 hud || fail "watching never showed the game (second time)"
-xdotool key Escape
-end_game
+game_start "$work/run" "$build/tervana" --replay "$work/kept.replay"
+wait_game_frames 1
+press key Escape
+ends_within 60
 [ "$code" = 0 ] || fail "Escape while watching ended with $code"
+[ "$(score_frames)" = 0 ] || fail "Escape while watching showed the score screen"
 
 # --- 4. the same pictures -------------------------------------------------------------------------
 # On the shipped island of seed 4 no enemy comes near the start, so the picture stands still
 # while the player does: at the start, and again after a walk. Watching must show both
 # pictures, pixel for pixel, in the same order.
-still() {  # still NAME: two screenshots in a row are the same; the second is kept as NAME
-    import -window "$wid" "$work/a.png" 2>/dev/null && sleep 0.3 && import -window "$wid" "$work/$1.png" 2>/dev/null &&
-        [ "$(compare -metric AE "$work/a.png" "$work/$1.png" null: 2>&1)" = 0 ]
+still() {  # still NAME: two screenshots ten frames apart are the same; the second is kept as NAME
+    window_shot a && frames_on 10 && window_shot "$1" && same_as a "$1"
 }
-same_as() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
-run_folder "$work/run" "450 15 45 7 12 26 20"
-TERVANA_SEED=4 start_game "$work/run"
-wait_for 60 playing || fail "play never began (shipped island)"
-# Each still picture is held for 2 s, so that watching it again, the polls below catch it
-# even on a busy machine.
-wait_for 20 still start || fail "the start never stood still"
-xdotool sleep 2 keydown w sleep 1 keyup w
-wait_for 20 still moved || fail "the picture never stood still after the walk"
-sleep 2
+run_folder "$build"
+TERVANA_SEED=4 game_start "$work/run" "$build/tervana"
+wait_game_frames 1
+# Each still picture is held for 120 frames (2 s at the shipped rate), so that watching it
+# again, the polls below catch it even on a busy machine.
+wait_for 60 "the start standing still" still start
+frames_on 120
+hold keydown w 60
+wait_for 60 "the picture standing still after the walk" still moved
+frames_on 120
 same_as start moved && fail "the walk changed nothing on screen"
-xdotool key Escape
-score_screen || fail "no score screen (shipped island)"
-xdotool key Return
-end_game
+press key Escape
+wait_score
+press key Return
+ends_within 60
 cp "$work/run/last.replay" "$work/still.replay"
-start_game "$work/run" --replay "$work/still.replay"
+game_start "$work/run" "$build/tervana" --replay "$work/still.replay"
+wait_game_frames 1
 seen=""
 watch_frame() {
-    import -window "$wid" "$work/w.png" 2>/dev/null || return 1
+    window_shot w || return 1
     case "$seen" in
     "") same_as w start && seen=start ;;
     start) same_as w moved && seen=moved ;;
     esac
     [ "$seen" = moved ]
 }
-wait_for 60 watch_frame || fail "watching did not show the played pictures (seen: ${seen:-neither})"
-xdotool key Escape
-end_game
+wait_for 60 "watching to show the played pictures in order (seen: ${seen:-neither})" watch_frame
+press key Escape
+ends_within 60
 
 # --- 5. bad input ----------------------------------------------------------------------------------
 cp "$work/run/config.txt" "$work/config.replay"
@@ -107,5 +116,4 @@ grep -q 'config.replay.*not a Tervana replay' "$work/out.txt" || fail "no clear 
 code=$?
 [ "$code" = 2 ] && grep -q usage "$work/out.txt" || fail "an unknown option: exit $code, $(cat "$work/out.txt")"
 
-[ $failures = 0 ] && echo "all replay checks passed"
-exit $((failures > 0))
+report replay

@@ -276,3 +276,17 @@ TEST(ReplayFrames, CodeAndDecodeAlike) {
 }
 
 }  // namespace
+
+// The game always talks to the backend through the one that records it: what the real
+// backend reports besides the calls' results must reach the game through it too.
+TEST_F(AppFixture, ThroughTheRecordingBackendInitStillTellsAMissingDisplay) {
+    plat::ReplayBackend between(rec);
+    plat::use(&between);
+    writeText("config.txt", "1024\n768\n0\n60\n");
+    rec.displayAbsent = true;
+    EXPECT_EQ(Tapp::init(), 1);
+    ASSERT_EQ(rec.errors.size(), 1u);
+    EXPECT_EQ(rec.errors[0].find("config.txt"), std::string::npos) << rec.errors[0];
+    rec.displayAbsent = false;
+    plat::use(&rec);
+}

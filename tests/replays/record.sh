@@ -14,11 +14,17 @@ set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 out=${2:-$here}
-work=$(mktemp -d)
-trap 'stop_all; rm -rf "$work"' EXIT
-source "$here/lib.sh"
+src=$(cd "$here/../.." && pwd)
+source "$src/tests/lib/realgame.sh"
 
-crowded="200 8 20 2 4 8 6"  # about 10000 walkable cells for 3001 enemies and 5001 pick-ups
+crowded="200
+8
+20
+2
+4
+8
+6
+"  # about 10000 walkable cells for 3001 enemies and 5001 pick-ups
 
 walk() {
     for i in 1 2 3 4 5 6; do
@@ -41,27 +47,27 @@ fight() {
 
 death() {
     xdotool mousedown 1
-    wait_for 150 eval '! hud'
+    wait_score
     xdotool mouseup 1
 }
 
 record() {  # record NAME SEED ACTION [end by Escape]
-    run_folder "$work/run" "$crowded"
-    TERVANA_SEED=$2 start_game "$work/run"
-    [ -n "$wid" ] || { echo "FAIL: $1: no window"; return 1; }
-    wait_for 60 playing || { echo "FAIL: $1: play never began"; return 1; }
+    run_folder "$build" "$crowded"
+    TERVANA_SEED=$2 game_start "$work/run" "$build/tervana"
+    wait_game_frames 1 || return 1
+    press >/dev/null
     $3
-    [ "${4:-}" = escape ] && xdotool key Escape
-    wait_for 20 eval '! hud' || { echo "FAIL: $1: no score screen"; return 1; }
-    xdotool key Return
-    end_game
-    [ "$code" = 0 ] || { echo "FAIL: $1: the game ended with $code"; return 1; }
+    [ "${4:-}" = escape ] && press key Escape
+    wait_score || return 1
+    press key Return
+    ends_within 60
+    [ "$code" = 0 ] || { fail "$1: the game ended with $code"; return 1; }
     cp "$work/run/last.replay" "$out/$1.replay"
     echo "$1.replay: $("$build/tervana" --check-replay "$out/$1.replay" 2>&1)"
 }
 
 mkdir -p "$out"
-start_x || exit 1
+x_server
 status=0
 record walk 11 walk escape || status=1
 record fight 12 fight escape || status=1
