@@ -20,6 +20,7 @@ void resetGame() {
     ScreenWidth = ScreenHeight = ScreenDepth = ScreenHertz = 0;
     Player.reset();
     CameraX = CameraY = GameOver = 0;
+    PlayerSettings = Settings{};
     TileImages.fill(nullptr);
     FigureImages.fill(nullptr);
     ItemImages.fill(nullptr);

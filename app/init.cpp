@@ -47,6 +47,7 @@ int Tapp::init() {
         plat::reportError("cannot open the graphics: " + why + ". (config.txt asks for " + asked + "; " + configHelp + ")");
         return 1;
     }
+    startSettings();
     plat::setBlend(plat::BlendAlpha);
     // Images are always drawn about their centre; the backend sets the handle at load.
     plat::hidePointer();

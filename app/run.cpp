@@ -88,15 +88,30 @@ bool scoreFrame() {
     return plat::keyHits(plat::KeyEnter) > 0 || plat::keyHits(plat::KeySpace) > 0;
 }
 
-// Closing the window ends the program at once from either loop, as a normal exit.
+// Closing the window ends the program at once from either loop, and from the pause, as a
+// normal exit. A pause runs between two frames of play; ended by Escape or Spiel beenden it
+// goes straight to the score, with no frame of play after it.
 int Tapp::run() {
     startPlay();
+    bool pause = awayAtStart();
     do {
+        if (pause || pauseWanted()) {
+            PauseEnd end = pauseGame();
+            if (end == PauseEnd::Close) return 0;
+            if (end == PauseEnd::EndGame) {
+                GameOver = 2;
+                break;
+            }
+        }
+        pause = false;
         playFrame();
+        keepSettings();
         if (plat::quitRequested()) return 0;
     } while (GameOver == 0);
     startScore();
-    while (!scoreFrame())
+    while (!scoreFrame()) {
+        keepSettings();
         if (plat::quitRequested()) return 0;
+    }
     return 0;
 }
