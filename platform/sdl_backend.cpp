@@ -39,9 +39,10 @@ static Uint32 formatForDepth(int depth) {
 }
 
 static bool createWindow(SdlState& s, int w, int h, int depth, int rate, std::string& error) {
-    // The player may resize the window; on a HiDPI display it draws at the real pixel size.
-    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+    // The player may resize the window; on a HiDPI display it draws at the real pixel size. A
+    // full screen in a display mode of its own becomes resizable only once it is a window.
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= s.fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE;
     s.window = SDL_CreateWindow("Tervana", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!s.window) return error = sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window"), false;
     if (!s.fullscreen) return true;
@@ -53,11 +54,17 @@ static bool createWindow(SdlState& s, int w, int h, int depth, int rate, std::st
     return true;
 }
 
-// The refresh of the display the window is on, in frames a second; 0 when unknown.
+// The refresh of the display the window is on, in frames a second; 0 when unknown. Where the
+// display does not say its own, SDL reports the rate a full screen asked for, so only a rate
+// that one of the display's own modes of that size states is taken.
 static int refreshRate(SdlState& s) {
-    SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(s.window);
-    return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    SDL_DisplayMode now, mode;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &now) != 0 || now.refresh_rate <= 0) return 0;
+    for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i)
+        if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == now.w && mode.h == now.h && mode.refresh_rate == now.refresh_rate)
+            return now.refresh_rate;
+    return 0;
 }
 
 // The frame rate is the speed of play everywhere. The retrace paces the frames only in a full
@@ -223,6 +230,7 @@ static void pointerMotion(SdlState& s, const SDL_MouseMotionEvent& m) {
 static void switchFullscreen(SdlState& s, bool on) {
     if (!s.window || on == s.fullscreen) return;
     if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    if (!on) SDL_SetWindowResizable(s.window, SDL_TRUE);
     s.fullscreen = on;
     startPacing(s);
 }
