@@ -488,16 +488,37 @@ uintmax_t captured(const std::string& file) {
     return error ? 0 : size;
 }
 
-// SDL's disk driver writes what the device plays. One play of the loudest game sound comes
-// out as decoded; then thirty at once come out without a sample at the clamp and with their
-// peak within 1 dB of full scale.
-TEST(SdlMix, OnePlayIsTheSoundAndThirtyAtOnceNeverClip) {
-    std::string capture = generated() + "/capture.raw";
+// Makes SDL's disk driver the audio device of the next graphics opened, writing what it plays
+// into a fresh file of that name; returns the file.
+std::string captureAudio(const std::string& name) {
+    std::string capture = generated() + "/" + name;
     std::remove(capture.c_str());
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
     setenv("TERVANA_NO_MESSAGEBOX", "1", 1);
+    return capture;
+}
+
+std::vector<int16_t> samplesOf(const std::string& capture) {
+    std::string raw = bytesOf(capture);
+    std::vector<int16_t> got(raw.size() / 2);
+    std::memcpy(got.data(), raw.data(), got.size() * 2);
+    return got;
+}
+
+// Where the play of `want` begins in the capture, by the first sample that sounds in each.
+long startOf(const std::vector<int16_t>& got, const std::vector<int16_t>& want) {
+    auto sounding = [](int16_t v) { return v != 0; };
+    return (std::find_if(got.begin(), got.end(), sounding) - got.begin()) -
+           (std::find_if(want.begin(), want.end(), sounding) - want.begin());
+}
+
+// SDL's disk driver writes what the device plays. One play of the loudest game sound comes
+// out as decoded; then thirty at once come out without a sample at the clamp and with their
+// peak within 1 dB of full scale.
+TEST(SdlMix, OnePlayIsTheSoundAndThirtyAtOnceNeverClip) {
+    std::string capture = captureAudio("capture.raw");
     std::vector<int16_t> want;
     {
         plat::SdlBackend sdl;
@@ -521,12 +542,8 @@ TEST(SdlMix, OnePlayIsTheSoundAndThirtyAtOnceNeverClip) {
         waitForCapture(capture, before, through);
         sdl.closeGraphics();
     }
-    std::string raw = bytesOf(capture);
-    std::vector<int16_t> got(raw.size() / 2);
-    std::memcpy(got.data(), raw.data(), got.size() * 2);
-    auto sounding = [](int16_t v) { return v != 0; };
-    long start = (std::find_if(got.begin(), got.end(), sounding) - got.begin()) -
-                 (std::find_if(want.begin(), want.end(), sounding) - want.begin());
+    std::vector<int16_t> got = samplesOf(capture);
+    long start = startOf(got, want);
     ASSERT_GE(start, 0);
     ASSERT_LE(size_t(start) + want.size(), got.size()) << "the capture ended early";
     EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin() + start));
@@ -540,12 +557,7 @@ TEST(SdlMix, OnePlayIsTheSoundAndThirtyAtOnceNeverClip) {
 // The master volume acts on the sum before the limiter: at 100 % one play is the sound sample
 // for sample, at 50 % the same play peaks 6 dB lower.
 TEST(SdlMix, HalfTheVolumePeaksSixDecibelsLower) {
-    std::string capture = generated() + "/capture-volume.raw";
-    std::remove(capture.c_str());
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-    setenv("TERVANA_NO_MESSAGEBOX", "1", 1);
+    std::string capture = captureAudio("capture-volume.raw");
     std::vector<int16_t> want;
     uintmax_t half = 0;  // where the play at 50 % was started, in bytes of the capture
     {
@@ -567,12 +579,8 @@ TEST(SdlMix, HalfTheVolumePeaksSixDecibelsLower) {
         waitForCapture(capture, half, through);
         sdl.closeGraphics();
     }
-    std::string raw = bytesOf(capture);
-    std::vector<int16_t> got(raw.size() / 2);
-    std::memcpy(got.data(), raw.data(), got.size() * 2);
-    auto sounding = [](int16_t v) { return v != 0; };
-    long start = (std::find_if(got.begin(), got.end(), sounding) - got.begin()) -
-                 (std::find_if(want.begin(), want.end(), sounding) - want.begin());
+    std::vector<int16_t> got = samplesOf(capture);
+    long start = startOf(got, want);
     ASSERT_GE(start, 0);
     ASSERT_LE(size_t(start) + want.size(), size_t(half / 2)) << "the first play ran into the second";
     EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin() + start));
