@@ -62,6 +62,7 @@ struct Tfigur {
 
     static FigurRef neu(int x, int y, int art);
     static void all();
+    static void drawAll();  // draws those all() draws, as they stand, without a step
     void update();
     void draw(int flag);
     void move(int a, int b);
@@ -85,6 +86,7 @@ struct tshot {
     void draw();
     void update();
     static void all();
+    static void drawAll();  // draws every shot as it stands, without a step
 };
 
 extern Registry<std::shared_ptr<tshot>> Shots;
@@ -104,6 +106,7 @@ struct TItem {
 
     static int neu(int x, int y, int kind);
     static int all();
+    static void drawAll();  // draws every item without picking any up
 };
 
 extern Registry<TItem> Items;

@@ -117,6 +117,13 @@ static void turnAndMove(Tfigur& f) {
     if (step.right != 0 || step.forward != 0) f.move(step.right, step.forward);
 }
 
+// An enemy near enough to the player to act, and to be drawn; none without a player.
+static bool awake(const Tfigur& f) {
+    if (!Player) return false;
+    double dx = double(Player->X) - f.X, dy = double(Player->Y) - f.Y;
+    return dx * dx + dy * dy < wakeRange2;
+}
+
 static bool onScreenForFiring(const Tfigur& f) {
     float sx = f.X - float(CameraX), sy = f.Y - float(CameraY);
     return sx > -32 && sx < float(ScreenWidth + 32) && sy > -32 && sy < float(ScreenHeight + 32);
@@ -139,9 +146,7 @@ void Tfigur::update() {
         return;
     }
     if (HP < 0) die(*this);
-    if (!Player) return;  // nobody to turn to
-    double dx = double(Player->X) - X, dy = double(Player->Y) - Y;
-    if (dx * dx + dy * dy >= wakeRange2) return;
+    if (!awake(*this)) return;
     turnAndMove(*this);
     // A shot holds its owner, so the request needs the shared handle: the walk's own entry,
     // or the registry's when update runs outside the walk (a figure in neither cannot fire).
@@ -172,4 +177,13 @@ void Tfigur::draw(int flag) {
     plat::setColor(0, 255, 0);
     plat::drawRect(sx - 50, sy - 47, HP, 14);
     drawPointer(*this);
+}
+
+// The still picture under the pause menu: the player and the enemies awake, in the walk's
+// order, as the last step left them.
+void Tfigur::drawAll() {
+    plat::setColor(255, 255, 255);
+    for (const FigurRef& f : Figures.items)
+        if (f == Player) f->draw(0);
+        else if (awake(*f)) f->draw(1);
 }

@@ -33,14 +33,23 @@ static bool inReach(const Tfigur& player, const TItem& item) {
 // Called once per frame by the main loop, after the blood decals and before the figures, with
 // the colour white. Every item is drawn wherever it lies (the drawing layer clips), and an item
 // picked up is drawn once more in the frame it goes. Leaves the rotation at the last item's.
+static void drawItem(const TItem& item) {
+    plat::setRotation(item.r);
+    const plat::Image* img = unsigned(item.Art) < ItemImages.size() ? ItemImages[size_t(item.Art)] : nullptr;
+    plat::drawImage(img, item.X - CameraX, item.Y - CameraY);
+}
+
 int TItem::all() {
     Items.walk([](TItem& item) {
-        plat::setRotation(item.r);
-        const plat::Image* img = unsigned(item.Art) < ItemImages.size() ? ItemImages[size_t(item.Art)] : nullptr;
-        plat::drawImage(img, item.X - CameraX, item.Y - CameraY);
+        drawItem(item);
         if (!Player || !inReach(*Player, item)) return;
         give(*Player, item.Art);
         Items.removeAt(Items.cursor);
     });
     return 0;
+}
+
+// The still picture under the pause menu: every item, none picked up.
+void TItem::drawAll() {
+    for (const TItem& item : Items.items) drawItem(item);
 }

@@ -289,15 +289,26 @@ void tshot::draw() {
 // Called once per frame by the main loop, after the figures. Every shot, including those
 // asked for earlier in this frame and fragments appended during this walk, flies once and is
 // drawn; a shot that expired in its step is still drawn at its final place.
-void tshot::all() {
+static void startDrawing() {
     plat::setBlend(plat::BlendAlpha);
     plat::setAlpha(1);
     plat::setColor(255, 255, 255);
+}
+
+void tshot::all() {
+    startDrawing();
     takeTargets();
     Shots.walk([](std::shared_ptr<tshot>& s) {
         s->update();
         s->draw();
     });
     targets.taken = false;
+    plat::setAlpha(1);
+}
+
+// The still picture under the pause menu: every shot where the last step left it.
+void tshot::drawAll() {
+    startDrawing();
+    for (const auto& s : Shots.items) s->draw();
     plat::setAlpha(1);
 }

@@ -78,3 +78,53 @@ int checkReplay(const std::string& file);
 // has the window) at its frame rate, then its score screen; Escape or the close button end
 // it. Exit codes as checkReplay's. The file is read before the play folder is chosen.
 int watchReplay(plat::ReplayBackend& b, const std::string& file);
+// While one lives, what the game reads of the input and the clock passes straight to the
+// window, neither recorded nor answered from a replay: for the pause, which is not part of
+// the run.
+struct OutsidePlay {
+    OutsidePlay();
+    ~OutsidePlay();
+    OutsidePlay(const OutsidePlay&) = delete;
+    OutsidePlay& operator=(const OutsidePlay&) = delete;
+
+  private:
+    plat::ReplayBackend* between;
+    int mode = 0;
+};
+
+// --- what the player sets, kept in settings.txt in the play folder ------------------------
+struct Settings {
+    int volume = 100;       // percent of every sound, 0..100 in steps of 10
+    int sensitivity = 100;  // hundredths of a degree of turn per pixel of mouse travel
+    bool fullscreen = false;
+    bool operator==(const Settings&) const = default;
+};
+extern Settings PlayerSettings;
+constexpr const char* SettingsFile = "settings.txt";
+
+// Reads the file; whatever is missing, damaged or not the game's own gives the defaults, line
+// by line, and lines after the known ones are left for later versions.
+Settings readSettings(const std::string& file);
+// Writes under a temporary name and replaces the old file only when all was written; false
+// when it could not (the game goes on with the settings it has).
+bool writeSettings(const std::string& file, const Settings& s);
+// Called by Tapp::init once the graphics are open: reads settings.txt and hands the volume,
+// the turn and, for a window, the full screen to the platform.
+void startSettings();
+// Called after every frame: the full screen switched by Alt+Enter or F11 is written down.
+void keepSettings();
+// The pause menu's change: handed to the platform and written down.
+void changeSettings(const Settings& s);
+
+// --- the pause: between two frames of play, outside the game -------------------------------
+enum class PauseEnd { Resume, EndGame, Close };
+// Called by Tapp::run before each frame of play: true when P or the Pause key was pressed or
+// the window lost the focus or was minimised since the last frame.
+bool pauseWanted();
+// Called once before the first frame of play: true when the window went away while loading
+// and still is, so that play starts paused; a focus that came back is forgotten.
+bool awayAtStart();
+// Runs the pause menu over the still, dimmed picture until the player resumes (P, Weiter),
+// ends the game (Escape, Spiel beenden) or closes the window. No frame of play runs and the
+// game clock stands still meanwhile; the pointer is free and shown, and hidden again after.
+PauseEnd pauseGame();

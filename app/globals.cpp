@@ -25,6 +25,7 @@ void resetGame() {
     TMap::paramsFixed = false;
     Player.reset();
     CameraX = CameraY = GameOver = 0;
+    PlayerSettings = Settings{};
     TileImages.fill(nullptr);
     FigureImages.fill(nullptr);
     ItemImages.fill(nullptr);

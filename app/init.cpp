@@ -53,6 +53,7 @@ int Tapp::openScreen() {
         plat::reportError("cannot open the graphics: " + why + "." + settings);
         return 1;
     }
+    startSettings();
     plat::setBlend(plat::BlendAlpha);
     // Images are always drawn about their centre; the backend sets the handle at load.
     plat::hidePointer();

@@ -258,6 +258,16 @@ void replayEnd() {
     tellOnce();
 }
 
+OutsidePlay::OutsidePlay() : between(dynamic_cast<plat::ReplayBackend*>(plat::backendInUse())) {
+    if (!between) return;
+    mode = between->mode;
+    between->mode = plat::ReplayBackend::Passing;
+}
+
+OutsidePlay::~OutsidePlay() {
+    if (between) between->mode = plat::ReplayBackend::Mode(mode);
+}
+
 // No picture or sound shapes play: image sizes only decide what is drawn and where, sounds
 // are only heard. What a replay needs is that every slot holds the same file, so the table
 // of names is the fingerprint.

@@ -89,16 +89,42 @@ bool scoreFrame() {
     return plat::keyHits(plat::KeyEnter) > 0 || plat::keyHits(plat::KeySpace) > 0;
 }
 
-// Closing the window ends the program at once from either loop, as a normal exit.
+// A pause, when one is wanted before the next frame of play. The pause is not part of the
+// run: what it reads of the input and the clock is neither recorded nor answered from a
+// replay, and a run it ends is recorded as ended outside play.
+static PauseEnd pauseIfWanted(bool away) {
+    PauseEnd end = PauseEnd::Resume;
+    {
+        OutsidePlay outside;
+        if (away || pauseWanted()) end = pauseGame();
+    }
+    if (end != PauseEnd::Resume) replayEnd();
+    return end;
+}
+
+// Closing the window ends the program at once from either loop, and from the pause, as a
+// normal exit. A pause runs between two frames of play; ended by Escape or Spiel beenden it
+// goes straight to the score, with no frame of play after it.
 int Tapp::run() {
     startPlay();
+    bool away = awayAtStart();
     do {
+        PauseEnd end = pauseIfWanted(away);
+        if (end == PauseEnd::Close) return 0;
+        if (end == PauseEnd::EndGame) {
+            GameOver = 2;
+            break;
+        }
+        away = false;
         playFrame();
+        keepSettings();
         if (plat::quitRequested()) return replayEnd(), 0;
     } while (GameOver == 0);
     replayEnd();
     startScore();
-    while (!scoreFrame())
+    while (!scoreFrame()) {
+        keepSettings();
         if (plat::quitRequested()) return 0;
+    }
     return 0;
 }

@@ -550,6 +550,21 @@ int64_t Pacer::wait(int64_t now) {
 
 // --- key counting ---------------------------------------------------------------------------
 
+void HeldClock::hold(bool on, int64_t now) {
+    if (on == held) return;
+    if (on) heldAt = now;
+    else heldFor += now - heldAt;
+    held = on;
+}
+
+// At a scale of exactly 1 the travel passes unchanged and nothing is ever carried.
+int TurnScale::travel(int pixels) {
+    double turned = pixels * perPixel + carry;
+    double whole = std::trunc(turned);
+    carry = turned - whole;
+    return int(whole);
+}
+
 void KeyCounter::press(int vk, bool repeat) {
     if (vk < 0 || vk > 255) return;
     held[vk] = 1;

@@ -36,7 +36,7 @@ struct Canvas {
 enum Blend { BlendMask = 1, BlendSolid = 2, BlendAlpha = 3, BlendLight = 4, BlendShade = 5 };
 
 // Windows virtual-key codes used by the game; letters and digits are their ASCII codes.
-enum Key { KeyEnter = 13, KeyEscape = 27, KeySpace = 32, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
+enum Key { KeyEnter = 13, KeyPause = 19, KeyEscape = 27, KeySpace = 32, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
 
 // What a backend implements. Drawing state (colour, alpha, blend, rotation, scale) stays
 // until changed. Images are drawn centred on their handle (the image centre), rotated
@@ -102,6 +102,30 @@ struct Backend {
     // screen pixel (x, y); the drawing state plays no part.
     virtual void drawCanvas(const Canvas*, int, int) {}
     virtual void releaseCanvas(Canvas*) {}  // null releases nothing
+
+    // --- pausing, the pointer for a menu, and what the player sets -------------------------
+    // The defaults are a backend whose window never goes away and that has nothing to set.
+    // The pause lives outside the game: while it lasts no game frame runs, and these calls
+    // keep the clock and the pointer out of the game's way.
+    // Times the window lost the keyboard focus or was minimised since the last query.
+    virtual int focusLosses() { return 0; }
+    virtual bool focused() { return true; }  // the window has the keyboard focus now
+    virtual int mouseHits(int) { return 0; }  // presses of a button since its last query
+    virtual int mouseY() { return 0; }        // the pointer's height in window pixels
+    // Shows the pointer and lets it leave the window; hidePointer takes it back.
+    virtual void showPointer() {}
+    // While held, millis stands still; once let go it runs on from the reading it stood at,
+    // so the game never sees the time that passed in between.
+    virtual void holdClock(bool) {}
+    // Every sound's loudness in percent, 0 to 100, applied to the sum before the limiter.
+    virtual void setVolume(int) {}
+    // Pixels of turning reported by mouseX per pixel the mouse travels while the pointer is
+    // hidden; fractions are carried to the next motion, so none is lost.
+    virtual void setTurnScale(double) {}
+    // Whether the window fills the screen, and a switch between the window and the desktop's
+    // full screen (Alt+Enter and F11 switch it too, inside the backend).
+    virtual bool fullscreen() { return false; }
+    virtual void setFullscreen(bool) {}
 };
 
 // A number never handed out before in this process, for canvasEpoch.
@@ -156,6 +180,18 @@ inline Canvas* createCanvas(int w, int h) { return backend().createCanvas(w, h);
 inline bool drawInto(Canvas* c) { return backend().drawInto(c); }
 inline void drawCanvas(const Canvas* c, int x, int y) { backend().drawCanvas(c, x, y); }
 inline void releaseCanvas(Canvas* c) { backend().releaseCanvas(c); }
+
+// --- pausing and what the player sets: thin forwards as above ----------------------------
+inline int focusLosses() { return backend().focusLosses(); }
+inline bool focused() { return backend().focused(); }
+inline int mouseHits(int b) { return backend().mouseHits(b); }
+inline int mouseY() { return backend().mouseY(); }
+inline void showPointer() { backend().showPointer(); }
+inline void holdClock(bool held) { backend().holdClock(held); }
+inline void setVolume(int percent) { backend().setVolume(percent); }
+inline void setTurnScale(double perPixel) { backend().setTurnScale(perPixel); }
+inline bool fullscreen() { return backend().fullscreen(); }
+inline void setFullscreen(bool on) { backend().setFullscreen(on); }
 
 // Writes the message to stderr and, where a display exists, shows it in a message box.
 void reportError(const std::string& message);
@@ -298,6 +334,20 @@ struct Pacer {
     int frame = 0;     // frame number within the current second of the schedule
     void start(int framesPerSecond, int64_t now);
     int64_t wait(int64_t now);  // how long present must wait now; advances the schedule
+};
+
+// A millisecond clock that can be held: the readings skip the time it stood still.
+struct HeldClock {
+    bool held = false;
+    int64_t heldAt = 0, heldFor = 0;  // the reading of `now` when held; all the time held before
+    int64_t read(int64_t now) const { return (held ? heldAt : now) - heldFor; }
+    void hold(bool on, int64_t now);
+};
+
+// Pixels of mouse travel to whole pixels of turning at a scale, the fraction carried on.
+struct TurnScale {
+    double perPixel = 1, carry = 0;
+    int travel(int pixels);
 };
 
 // Press counts per virtual key since the last query, counted from the moment the graphics open.

@@ -24,6 +24,7 @@ void Recorder::present() {
     ++presents;
     clock += clockStepPerPresent;
     add(Call::Present);
+    if (onPresent) onPresent(presents);
 }
 
 void Recorder::clear() { add(Call::Clear); }
@@ -84,13 +85,18 @@ void Recorder::playSound(const Sound* s) {
     if (s) add(Call::Play, 0, 0, 0, 0, s->file);
 }
 
-int Recorder::keyHits(int vk) {
-    auto it = hits.find(vk);
-    if (it == hits.end()) return 0;
+// Presses scripted for a key or button, taken by the query.
+static int take(std::map<int, int>& counts, int code) {
+    auto it = counts.find(code);
+    if (it == counts.end()) return 0;
     int n = it->second;
-    hits.erase(it);
+    counts.erase(it);
     return n;
 }
+
+int Recorder::keyHits(int vk) { return take(hits, vk); }
+
+int Recorder::mouseHits(int button) { return take(clicks, button); }
 
 void Recorder::movePointer(int x, int y) {
     pointerX = x, pointerY = y;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -26,8 +27,12 @@ struct Recorder : Backend {
     bool logging = true;  // off for long runs that only need the game's state
     std::vector<Call> log;
     int presents = 0;
-    int32_t clock = clockStart;
+    int32_t clock = clockStart;   // the machine's time; millis reads it less the time held
     int clockStepPerPresent = 0;  // added to the clock at every present
+    HeldClock gameClock;
+    // Called at every present after the clock has stepped, with the number of presents so
+    // far, so that a test can script what happens frame by frame.
+    std::function<void(int)> onPresent;
 
     // Scripted input. `held` and `buttons` stay as set; `hits` are taken by keyHits.
     std::set<int> held;
@@ -36,6 +41,12 @@ struct Recorder : Backend {
     int pointerX = 0, pointerY = 0;
     bool pointerHidden = false;
     bool quit = false;
+    std::map<int, int> clicks;  // taken by mouseHits
+    int focusLost = 0;          // taken by focusLosses
+    bool hasFocus = true;
+    int volume = 100;
+    double turnScale = 1;
+    bool full = false;
 
     // Files that loadImage / loadSound treat as missing; every other name loads.
     std::set<std::string> missing;
@@ -72,7 +83,7 @@ struct Recorder : Backend {
         if (quitWhen && quitWhen()) quit = true;
         return quit;
     }
-    int32_t millis() override { return clock; }
+    int32_t millis() override { return int32_t(gameClock.read(clock)); }
     void showError(const std::string&, const std::string& message) override { errors.push_back(message); }
 
     // Canvases, off unless a test switches them on. Each has a number from 1 up, logged as
@@ -87,6 +98,17 @@ struct Recorder : Backend {
     void drawCanvas(const Canvas* c, int x, int y) override;
     void releaseCanvas(Canvas* c) override;
     int liveCanvases() const { return int(canvasList.size()); }
+
+    int focusLosses() override { return std::exchange(focusLost, 0); }
+    bool focused() override { return hasFocus; }
+    int mouseHits(int button) override;
+    int mouseY() override { return pointerY; }
+    void showPointer() override { pointerHidden = false; }
+    void holdClock(bool held) override { gameClock.hold(held, clock); }
+    void setVolume(int percent) override { volume = percent; }
+    void setTurnScale(double perPixel) override { turnScale = perPixel; }
+    bool fullscreen() override { return full; }
+    void setFullscreen(bool on) override { full = on; }
 
     // The drawing state as the calls left it, so tests can check what a pass restores.
     int r = 255, g = 255, b = 255, blend = BlendAlpha;

@@ -168,6 +168,16 @@ struct ReplayBackend : Backend {
     bool drawInto(Canvas* c) override { return inner.drawInto(c); }
     void drawCanvas(const Canvas* c, int x, int y) override { inner.drawCanvas(c, x, y); }
     void releaseCanvas(Canvas* c) override { inner.releaseCanvas(c); }
+    int focusLosses() override { return inner.focusLosses(); }
+    bool focused() override { return inner.focused(); }
+    int mouseHits(int b) override { return inner.mouseHits(b); }
+    int mouseY() override { return inner.mouseY(); }
+    void showPointer() override { inner.showPointer(); }
+    void holdClock(bool held) override { inner.holdClock(held); }
+    void setVolume(int percent) override { inner.setVolume(percent); }
+    void setTurnScale(double perPixel) override { inner.setTurnScale(perPixel); }
+    bool fullscreen() override { return inner.fullscreen(); }
+    void setFullscreen(bool on) override { inner.setFullscreen(on); }
 
   private:
     size_t nextHeld = 0, nextHit = 0, nextPointer = 0, nextClock = 0;

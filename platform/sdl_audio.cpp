@@ -50,6 +50,7 @@ static void openDevice(SdlAudio& audio) {
     want.callback = mixCallback;
     want.userdata = &audio;
     audio.mixer = Mixer{};
+    audio.mixer.volume = audio.volume;
     // No allowed changes: SDL converts to whatever the hardware wants, so sounds can be
     // converted once at load to this one fixed format.
     audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -78,6 +79,14 @@ void startVoice(SdlAudio& audio, const SdlSound* s) {
     if (!audio.device || !s || s->samples.empty()) return;
     SDL_LockAudioDevice(audio.device);
     addVoice(audio.mixer, s);
+    SDL_UnlockAudioDevice(audio.device);
+}
+
+void setMasterVolume(SdlAudio& audio, int percent) {
+    audio.volume = std::clamp(percent, 0, 100);
+    if (!audio.device) return;
+    SDL_LockAudioDevice(audio.device);
+    audio.mixer.volume = audio.volume;
     SDL_UnlockAudioDevice(audio.device);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "sdl_state.h"
 
@@ -39,8 +40,10 @@ static Uint32 formatForDepth(int depth) {
 }
 
 static bool createWindow(SdlState& s, int w, int h, int depth, int rate, std::string& error) {
-    Uint32 flags = SDL_WINDOW_SHOWN;
-    if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+    // The player may resize the window; on a HiDPI display it draws at the real pixel size. A
+    // full screen in a display mode of its own becomes resizable only once it is a window.
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= s.fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE;
     s.window = SDL_CreateWindow("Tervana", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!s.window) return error = sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window"), false;
     if (!s.fullscreen) return true;
@@ -52,14 +55,45 @@ static bool createWindow(SdlState& s, int w, int h, int depth, int rate, std::st
     return true;
 }
 
+// The refresh of the display the window is on, in frames a second; 0 when unknown. Where the
+// display does not say its own, SDL reports the rate a full screen asked for, so only a rate
+// that one of the display's own modes of that size states is taken.
+static int refreshRate(SdlState& s) {
+    int display = SDL_GetWindowDisplayIndex(s.window);
+    SDL_DisplayMode now, mode;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &now) != 0 || now.refresh_rate <= 0) return 0;
+    for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i)
+        if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == now.w && mode.h == now.h && mode.refresh_rate == now.refresh_rate)
+            return now.refresh_rate;
+    return 0;
+}
+
+// The frame rate is the speed of play everywhere. The retrace paces the frames only in a full
+// screen whose refresh is that rate; anywhere else the window's schedule does, for a retrace
+// at another rate would set another speed.
+static bool retraceKeepsTheRate(SdlState& s) { return s.fullscreen && s.rate > 0 && refreshRate(s) == s.rate; }
+
+static void startPacing(SdlState& s) {
+    if (s.renderer && s.vsync != retraceKeepsTheRate(s)) {
+        bool want = !s.vsync;
+        s.vsync = SDL_RenderSetVSync(s.renderer, want ? 1 : 0) == 0 ? want : false;
+    }
+    s.pacer.start(s.vsync ? 0 : s.rate, int64_t(steadyMillis()));
+}
+
 static bool createRenderer(SdlState& s, std::string& error) {
     // SDL's default driver (OpenGL where there is one) with its command batching measured
-    // fastest here; the window paces itself, the full screen waits for the retrace.
+    // fastest here.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    s.vsync = retraceKeepsTheRate(s);
     Uint32 flags = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     s.renderer = SDL_CreateRenderer(s.window, -1, flags);
     if (!s.renderer) return error = sdlError("cannot create a renderer"), false;
-    if (s.fullscreen) SDL_RenderSetLogicalSize(s.renderer, s.width, s.height);
+    // The picture keeps config.txt's size and is scaled to fill the window or screen, its
+    // shape kept, with black bars where the shapes differ. Fractional scales are allowed:
+    // whole-number steps would leave a 1024 x 768 picture at its own size in most maximised
+    // windows, and the game's images, turned and filtered anyway, have no pixel grid to keep.
+    SDL_RenderSetLogicalSize(s.renderer, s.width, s.height);
     SDL_RendererInfo info;
     if (s.vsync && SDL_GetRendererInfo(s.renderer, &info) == 0 && !(info.flags & SDL_RENDERER_PRESENTVSYNC)) s.vsync = false;
     return true;
@@ -119,6 +153,8 @@ static bool realDisplay() {
 static void startInput(SdlState& s) {
     s.keys = KeyCounter{};
     std::fill(std::begin(s.buttons), std::end(s.buttons), false);
+    std::fill(std::begin(s.buttonHits), std::end(s.buttonHits), 0);
+    s.focusLosses = 0;
     s.pointerX = s.width / 2, s.pointerY = s.height / 2;
     s.quit = false;
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -142,7 +178,9 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
         return error = displayUnreachable(), noDisplay = true, false;
     }
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
-    s.width = w, s.height = h, s.fullscreen = depth != 0, s.vsync = s.fullscreen && rate > 0;
+    // One pixel of mouse travel turns the player by one degree, however large the window is.
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
+    s.width = w, s.height = h, s.depth = depth, s.rate = rate, s.fullscreen = depth != 0;
     if (!createWindow(s, w, h, depth, rate, error) || !createRenderer(s, error) || !createFont(s, error) || !createWhite(s, error)) {
         closeGraphics();
         return false;
@@ -152,7 +190,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     std::string log = environment("TERVANA_FRAME_LOG"), why;
     if (!log.empty() && !(s.frameLog = openOwnFile(log, true, why)))
         reportWarning("cannot write the frame log \"" + log + "\" named by TERVANA_FRAME_LOG: " + why);
-    s.pacer.start(s.vsync ? 0 : rate, int64_t(steadyMillis()));
+    startPacing(s);
     startInput(s);
     return true;
 }
@@ -186,6 +224,7 @@ static int windowsKey(SDL_Scancode sc) {
         case SDL_SCANCODE_UP: return KeyUp;
         case SDL_SCANCODE_RIGHT: return KeyRight;
         case SDL_SCANCODE_DOWN: return KeyDown;
+        case SDL_SCANCODE_PAUSE: return KeyPause;
         default: return -1;
     }
 }
@@ -204,22 +243,50 @@ static void pointerMotion(SdlState& s, const SDL_MouseMotionEvent& m) {
     }
     // The real pointer is captured; a virtual one travels with the motion, stopping at the
     // window edges as a free pointer would.
-    s.pointerX = std::clamp(s.pointerX + m.xrel, 0, s.width - 1);
+    s.pointerX = std::clamp(s.pointerX + s.turn.travel(m.xrel), 0, s.width - 1);
     s.pointerY = std::clamp(s.pointerY + m.yrel, 0, s.height - 1);
+}
+
+static void switchFullscreen(SdlState& s, bool on) {
+    if (!s.window || on == s.fullscreen) return;
+    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    if (!on) SDL_SetWindowResizable(s.window, SDL_TRUE);
+    s.fullscreen = on;
+    startPacing(s);
+}
+
+// Alt+Enter and F11 belong to the window, not to the game: their Enter fires no shot.
+static bool switchesFullscreen(const SDL_KeyboardEvent& k) {
+    SDL_Scancode sc = k.keysym.scancode;
+    bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    return sc == SDL_SCANCODE_F11 || (enter && (k.keysym.mod & KMOD_ALT));
+}
+
+static void windowEvent(SdlState& s, const SDL_WindowEvent& w) {
+    if (w.event == SDL_WINDOWEVENT_FOCUS_LOST || w.event == SDL_WINDOWEVENT_MINIMIZED) ++s.focusLosses;
+}
+
+static void keyDown(SdlState& s, const SDL_KeyboardEvent& k) {
+    if (!switchesFullscreen(k)) s.keys.press(windowsKey(k.keysym.scancode), k.repeat != 0);
+    else if (!k.repeat) switchFullscreen(s, !s.fullscreen);
+}
+
+static void button(SdlState& s, const SDL_MouseButtonEvent& e) {
+    int b = gameButton(e.button);
+    if (b < 0 || b >= 8) return;
+    s.buttons[b] = e.type == SDL_MOUSEBUTTONDOWN;
+    if (s.buttons[b]) ++s.buttonHits[b];
 }
 
 static void handleEvent(SdlState& s, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: s.quit = true; break;
-        case SDL_KEYDOWN: s.keys.press(windowsKey(e.key.keysym.scancode), e.key.repeat != 0); break;
+        case SDL_WINDOWEVENT: windowEvent(s, e.window); break;
+        case SDL_KEYDOWN: keyDown(s, e.key); break;
         case SDL_KEYUP: s.keys.release(windowsKey(e.key.keysym.scancode)); break;
         case SDL_MOUSEMOTION: pointerMotion(s, e.motion); break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            int b = gameButton(e.button.button);
-            if (b >= 0 && b < 8) s.buttons[b] = e.type == SDL_MOUSEBUTTONDOWN;
-            break;
-        }
+        case SDL_MOUSEBUTTONUP: button(s, e.button); break;
         default: break;
     }
 }
@@ -477,9 +544,22 @@ void SdlBackend::pauseAudio(bool paused) {
 
 // --- canvases --------------------------------------------------------------------------
 
+// Whether the picture reaches the window pixel for pixel: not while it is scaled to fit a
+// resized window, a full screen of another size or a HiDPI display.
+static bool unscaled(SdlState& s) {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(s.renderer, &sx, &sy);
+    SDL_Rect view;
+    SDL_RenderGetViewport(s.renderer, &view);
+    return sx == 1 && sy == 1 && view.x == 0 && view.y == 0;
+}
+
+// A canvas is copied onto whole pixels of the screen, unfiltered; scaled, its copies would
+// no longer be those pixels, so while the picture is scaled the backend offers none (those
+// made stay, for when it is not).
 uint64_t SdlBackend::canvasEpoch() {
     SdlState& s = *st;
-    return s.renderer && SDL_RenderTargetSupported(s.renderer) ? s.epoch : 0;
+    return s.renderer && SDL_RenderTargetSupported(s.renderer) && unscaled(s) ? s.epoch : 0;
 }
 
 Canvas* SdlBackend::createCanvas(int w, int h) {
@@ -534,6 +614,14 @@ bool SdlBackend::keyDown(int vk) { return st->keys.down(vk); }
 int SdlBackend::keyHits(int vk) { return st->keys.take(vk); }
 int SdlBackend::mouseX() { return st->pointerX; }
 bool SdlBackend::mouseDown(int button) { return button >= 0 && button < 8 && st->buttons[button]; }
+int SdlBackend::mouseHits(int button) { return button >= 0 && button < 8 ? std::exchange(st->buttonHits[button], 0) : 0; }
+int SdlBackend::mouseY() { return st->pointerY; }
+int SdlBackend::focusLosses() { return std::exchange(st->focusLosses, 0); }
+bool SdlBackend::focused() { return st->window && (SDL_GetWindowFlags(st->window) & SDL_WINDOW_INPUT_FOCUS); }
+void SdlBackend::setTurnScale(double perPixel) { st->turn = TurnScale{perPixel, 0}; }
+void SdlBackend::setVolume(int percent) { setMasterVolume(st->audio, percent); }
+bool SdlBackend::fullscreen() { return st->fullscreen; }
+void SdlBackend::setFullscreen(bool on) { switchFullscreen(*st, on); }
 // Loading stages ask between pieces of their work; collecting the window's events at most
 // every few milliseconds keeps that cheap while a close request is still seen at once.
 bool SdlBackend::quitRequested() {
@@ -546,7 +634,9 @@ bool SdlBackend::quitRequested() {
 void SdlBackend::movePointer(int x, int y) {
     SdlState& s = *st;
     s.pointerX = x, s.pointerY = y;
-    if (s.window && !s.relative) SDL_WarpMouseInWindow(s.window, x, y);
+    int wx = x, wy = y;  // the window's pixels, where the picture is scaled
+    if (s.renderer) SDL_RenderLogicalToWindow(s.renderer, float(x), float(y), &wx, &wy);
+    if (s.window && !s.relative) SDL_WarpMouseInWindow(s.window, wx, wy);
 }
 
 void SdlBackend::hidePointer() {
@@ -557,9 +647,23 @@ void SdlBackend::hidePointer() {
     s.relative = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
 }
 
+// The free pointer starts where the real one is, in the picture's pixels.
+void SdlBackend::showPointer() {
+    SdlState& s = *st;
+    if (!s.videoUp) return;
+    if (s.relative) SDL_SetRelativeMouseMode(SDL_FALSE), s.relative = false;
+    SDL_ShowCursor(SDL_ENABLE);
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    float lx = float(wx), ly = float(wy);
+    if (s.renderer) SDL_RenderWindowToLogical(s.renderer, wx, wy, &lx, &ly);
+    s.pointerX = int(lx), s.pointerY = int(ly);
+}
+
 // --- clock and errors -------------------------------------------------------------------
 
-int32_t SdlBackend::millis() { return int32_t(int64_t(steadyMillis() - st->clockOrigin) + clockStart); }
+int32_t SdlBackend::millis() { return int32_t(st->clock.read(int64_t(steadyMillis() - st->clockOrigin)) + clockStart); }
+void SdlBackend::holdClock(bool held) { st->clock.hold(held, int64_t(steadyMillis() - st->clockOrigin)); }
 
 static bool displayAvailable(const SdlState& s) {
     if (!environment("TERVANA_NO_MESSAGEBOX").empty()) return false;

@@ -52,6 +52,16 @@ struct SdlBackend : Backend {
     bool drawInto(Canvas* c) override;
     void drawCanvas(const Canvas* c, int x, int y) override;
     void releaseCanvas(Canvas* c) override;
+    int focusLosses() override;
+    bool focused() override;
+    int mouseHits(int button) override;
+    int mouseY() override;
+    void showPointer() override;
+    void holdClock(bool held) override;
+    void setVolume(int percent) override;
+    void setTurnScale(double perPixel) override;
+    bool fullscreen() override;
+    void setFullscreen(bool on) override;
 
     // For tests: the frame drawn so far as 8-bit RGBA rows, top row first (before present).
     bool readPixels(std::vector<uint8_t>& rgba);

@@ -105,6 +105,8 @@ void mixVoices(Mixer& m, int16_t* out, size_t frames) {
             ++v;
         }
     }
+    if (m.volume != 100)
+        for (size_t i = 0; i < n; ++i) m.sum[i] = int32_t(int64_t(m.sum[i]) * m.volume / 100);
     limit(m.limiter, m.sum.data(), out, frames);
 }
 

@@ -66,6 +66,9 @@ struct Mixer {
     static constexpr size_t maxVoices = 512;
     std::vector<Voice> voices;
     std::vector<int32_t> sum;
+    // The player's master volume in percent, applied to the sum on its way into the limiter;
+    // at 100 the sum goes in untouched, so one sound alone plays sample for sample.
+    int volume = 100;
     Limiter limiter;
 };
 

@@ -44,6 +44,7 @@ struct SdlAudio {
     SDL_AudioDeviceID device = 0;  // 0: no device, plays are silent
     Mixer mixer;
     std::vector<std::unique_ptr<SdlSound>> sounds;
+    int volume = 100;  // kept for a device opened later
 };
 
 // Starts SDL's audio and opens the device; false when SDL has no audio at all. Without a
@@ -53,6 +54,7 @@ void closeAudio(SdlAudio& audio);
 // Null when the file cannot be used as a sound; `error` then says why.
 SdlSound* decodeOgg(const std::string& file, std::string& error);
 void startVoice(SdlAudio& audio, const SdlSound* s);
+void setMasterVolume(SdlAudio& audio, int percent);
 
 struct SdlState;
 // Puts decoded RGBA pixels into a texture for `img` (tex and src); false when no texture
@@ -71,7 +73,8 @@ struct SdlState {
     bool videoUp = false, audioUp = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the picture's size, however large the window is drawn
+    int depth = 0, rate = 0;    // as config.txt asks
     bool fullscreen = false, vsync = false;
     Pacer pacer;
     DrawState draw;
@@ -94,8 +97,13 @@ struct SdlState {
 
     KeyCounter keys;
     bool buttons[8] = {};
+    int buttonHits[8] = {};
     int pointerX = 0, pointerY = 0;
     bool relative = false, quit = false;
+    TurnScale turn;
+    int focusLosses = 0;
+
+    HeldClock clock;  // on the steady clock's milliseconds since clockOrigin
 
     uint64_t clockOrigin = 0;  // steady clock, ms, at construction
     uint64_t lastPump = 0;     // steady clock, ms, when the window's events were last collected

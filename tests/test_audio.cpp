@@ -511,16 +511,37 @@ TEST(Mixer, ANewPlayTakesTheOldestVoiceWhenAllAreBusy) {
 
 // --- through the device -------------------------------------------------------------------------
 
-// SDL's disk driver writes what the device plays. One play of the loudest game sound comes
-// out as decoded; then thirty at once come out without a sample at the clamp and with their
-// peak within 1 dB of full scale.
-TEST(SdlMix, OnePlayIsTheSoundAndThirtyAtOnceNeverClip) {
-    std::string capture = generated() + "/capture.raw";
+// Makes SDL's disk driver the audio device of the next graphics opened, writing what it plays
+// into a fresh file of that name; returns the file.
+std::string captureAudio(const std::string& name) {
+    std::string capture = generated() + "/" + name;
     std::remove(capture.c_str());
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
     setenv("TERVANA_NO_MESSAGEBOX", "1", 1);
+    return capture;
+}
+
+std::vector<int16_t> samplesOf(const std::string& capture) {
+    std::string raw = bytesOf(capture);
+    std::vector<int16_t> got(raw.size() / 2);
+    std::memcpy(got.data(), raw.data(), got.size() * 2);
+    return got;
+}
+
+// Where the play of `want` begins in the capture, by the first sample that sounds in each.
+long startOf(const std::vector<int16_t>& got, const std::vector<int16_t>& want) {
+    auto sounding = [](int16_t v) { return v != 0; };
+    return (std::find_if(got.begin(), got.end(), sounding) - got.begin()) -
+           (std::find_if(want.begin(), want.end(), sounding) - want.begin());
+}
+
+// SDL's disk driver writes what the device plays. One play of the loudest game sound comes
+// out as decoded; then thirty at once come out without a sample at the clamp and with their
+// peak within 1 dB of full scale.
+TEST(SdlMix, OnePlayIsTheSoundAndThirtyAtOnceNeverClip) {
+    std::string capture = captureAudio("capture.raw");
     std::vector<int16_t> want;
     {
         plat::SdlBackend sdl;
@@ -544,12 +565,8 @@ TEST(SdlMix, OnePlayIsTheSoundAndThirtyAtOnceNeverClip) {
         waitForCapture(capture, before, through);
         sdl.closeGraphics();
     }
-    std::string raw = bytesOf(capture);
-    std::vector<int16_t> got(raw.size() / 2);
-    std::memcpy(got.data(), raw.data(), got.size() * 2);
-    auto sounding = [](int16_t v) { return v != 0; };
-    long start = (std::find_if(got.begin(), got.end(), sounding) - got.begin()) -
-                 (std::find_if(want.begin(), want.end(), sounding) - want.begin());
+    std::vector<int16_t> got = samplesOf(capture);
+    long start = startOf(got, want);
     ASSERT_GE(start, 0);
     ASSERT_LE(size_t(start) + want.size(), got.size()) << "the capture ended early";
     EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin() + start));
@@ -558,6 +575,46 @@ TEST(SdlMix, OnePlayIsTheSoundAndThirtyAtOnceNeverClip) {
     int peak = 0;
     for (auto it = rest; it != got.end(); ++it) peak = std::max(peak, std::abs(int(*it)));
     EXPECT_GE(peak, int(32768 * std::pow(10.0, -1 / 20.0)));
+}
+
+// The master volume acts on the sum before the limiter: at 100 % one play is the sound sample
+// for sample, at 50 % the same play peaks 6 dB lower.
+TEST(SdlMix, HalfTheVolumePeaksSixDecibelsLower) {
+    std::string capture = captureAudio("capture-volume.raw");
+    std::vector<int16_t> want;
+    uintmax_t half = 0;  // where the play at 50 % was started, in bytes of the capture
+    {
+        plat::SdlBackend sdl;
+        std::string error;
+        ASSERT_TRUE(sdl.openGraphics(64, 64, 0, 0, error)) << error;
+        Loader loader;
+        auto* own = dynamic_cast<plat::SdlSound*>(sdl.loadSound(loudest(loader)->file));
+        ASSERT_NE(own, nullptr);
+        want = own->samples;
+        const uintmax_t through = (want.size() / 2 + L + 2 * 1024) * 4;
+        sdl.setVolume(100);
+        uintmax_t before = captured(capture);
+        sdl.playSound(own);
+        waitForCapture(capture, before, through);
+        sdl.setVolume(50);
+        half = captured(capture);
+        sdl.playSound(own);
+        waitForCapture(capture, half, through);
+        sdl.closeGraphics();
+    }
+    std::vector<int16_t> got = samplesOf(capture);
+    long start = startOf(got, want);
+    ASSERT_GE(start, 0);
+    ASSERT_LE(size_t(start) + want.size(), size_t(half / 2)) << "the first play ran into the second";
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin() + start));
+    auto peak = [](auto from, auto to) {
+        int p = 0;
+        for (auto it = from; it != to; ++it) p = std::max(p, std::abs(int(*it)));
+        return p;
+    };
+    int full = peak(want.begin(), want.end()), halved = peak(got.begin() + long(half / 2), got.end());
+    ASSERT_GT(halved, 0);
+    EXPECT_NEAR(20 * std::log10(double(full) / halved), 6.02, 0.05);
 }
 
 // --- the game -------------------------------------------------------------------------------

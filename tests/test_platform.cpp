@@ -71,6 +71,44 @@ std::vector<int64_t> pace(plat::Pacer& p, int64_t& now, int frames) {
     return waits;
 }
 
+// The game clock through a pause: it stands while held and goes on from its reading after.
+TEST(HeldClock, ReadingsSkipTheTimeHeld) {
+    plat::HeldClock c;
+    EXPECT_EQ(c.read(100), 100);
+    c.hold(true, 100);
+    c.hold(true, 150);  // a second hold changes nothing
+    EXPECT_EQ(c.read(5100), 100);
+    c.hold(false, 5100);
+    EXPECT_EQ(c.read(5116), 116);
+    c.hold(true, 6000), c.hold(false, 7000);
+    EXPECT_EQ(c.read(7001), 1001);
+}
+
+// Mouse travel to turning: at 1 every pixel passes unchanged; at other scales the fractions
+// carry over, so many small motions turn as far as one large one, either way.
+TEST(TurnScale, CarriesTheFractionsAndLeavesOneAlone) {
+    struct Case {
+        double scale;
+        std::vector<int> motions;
+        int turned;
+    } cases[] = {
+        {1, {3, -7, 1, 0, 511}, 508},
+        {0.25, {1, 1, 1, 1, 1, 1, 1}, 1},
+        {0.25, {-1, -1, -1, -1, -1}, -1},
+        {4, {1, -2, 3}, 8},
+        {0.75, {1, 1, 1, 1}, 3},
+    };
+    for (const Case& c : cases) {
+        plat::TurnScale t{c.scale};
+        int sum = 0, motion = 0;
+        for (int m : c.motions) sum += t.travel(m), motion += m;
+        EXPECT_EQ(sum, c.turned) << c.scale;
+        EXPECT_LT(std::abs(sum - motion * c.scale), 1.0) << c.scale;
+    }
+    plat::TurnScale one;
+    for (int m : {5, -3, 200}) EXPECT_EQ(one.travel(m), m);
+}
+
 TEST(Pacer, SixtyFramesFillEachSecondWithSixteenAndSeventeenMs) {
     plat::Pacer p;
     int64_t now = 5000;

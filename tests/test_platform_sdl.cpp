@@ -14,8 +14,10 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "platform/sdl_backend.h"
+#include "platform/sdl_state.h"
 #include "tests/ogg_encode.h"
 
 namespace {
@@ -416,6 +418,17 @@ TEST(SdlOpen, WindowHasTheClientSizeAndCloseIsRepeatable) {
     EXPECT_FALSE(sdl.readPixels(px));
 }
 
+// Held, the clock stands still; let go, it goes on from its reading, the time held skipped.
+TEST(SdlClock, AHeldClockStandsStillAndGoesOnFromThere) {
+    plat::SdlBackend sdl;
+    sdl.holdClock(true);
+    int32_t held = sdl.millis();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(sdl.millis(), held);
+    sdl.holdClock(false);
+    EXPECT_LT(sdl.millis() - held, 30);
+}
+
 TEST(SdlClock, StartsAtTheClockStartAndRunsForward) {
     plat::SdlBackend sdl;
     int32_t first = sdl.millis();
@@ -485,6 +498,64 @@ TEST_F(SdlInput, KeysArriveAsWindowsCodesByPositionAndRepeatsAreNoPresses) {
         sdl.present();
         EXPECT_FALSE(sdl.keyDown(c.vk));
         EXPECT_EQ(sdl.keyHits(c.vk), 1);
+    }
+}
+
+// What pauses the game: the window losing the focus or being minimised, each counted once,
+// and the Pause key; clicks are counted like key presses. Alt+Enter and F11 switch the full
+// screen, and their Enter fires nothing.
+TEST_F(SdlInput, WindowEventsPauseKeyClicksAndTheFullScreenKeys) {
+    Uint32 id = SDL_GetWindowID(sdl.st->window);
+    for (Uint8 what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MINIMIZED}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT, e.window.windowID = id, e.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    key(SDL_KEYDOWN, SDL_SCANCODE_PAUSE, SDLK_PAUSE);
+    for (int i = 0; i < 2; ++i)
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type, e.button.button = SDL_BUTTON_LEFT, e.button.windowID = id;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+    sdl.present();
+    EXPECT_EQ(sdl.focusLosses(), 2);
+    EXPECT_EQ(sdl.focusLosses(), 0);
+    EXPECT_EQ(sdl.keyHits(plat::KeyPause), 1);
+    EXPECT_EQ(sdl.mouseHits(1), 2);
+    EXPECT_EQ(sdl.mouseHits(1), 0);
+
+    auto press = [&](SDL_Scancode sc, SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN, e.key.state = SDL_PRESSED, e.key.keysym.scancode = sc, e.key.keysym.sym = sym, e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        sdl.present();
+    };
+    ASSERT_FALSE(sdl.fullscreen());
+    press(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(sdl.fullscreen());
+    EXPECT_FALSE(sdl.keyDown(plat::KeyEnter));
+    EXPECT_EQ(sdl.keyHits(plat::KeyEnter), 0);
+    press(SDL_SCANCODE_F11, SDLK_F11, 0);
+    EXPECT_FALSE(sdl.fullscreen());
+    press(SDL_SCANCODE_RETURN, SDLK_RETURN, 0);
+    EXPECT_EQ(sdl.keyHits(plat::KeyEnter), 1) << "Enter alone is still Enter";
+}
+
+// A canvas is copied onto whole pixels; once the picture is scaled to a larger window there
+// are none to be had, and when the window is back at the picture's size the same ones return.
+TEST(SdlWindow, APictureScaledToItsWindowOffersNoCanvases) {
+    headless("dummy");
+    plat::SdlBackend sdl;
+    std::string error;
+    ASSERT_TRUE(sdl.openGraphics(64, 48, 0, 0, error)) << error;
+    uint64_t epoch = sdl.canvasEpoch();
+    ASSERT_NE(epoch, 0u);
+    for (auto [w, h, offered] : {std::tuple{128, 96, false}, {100, 48, false}, {64, 48, true}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        SDL_SetWindowSize(sdl.st->window, w, h);
+        sdl.present();
+        EXPECT_EQ(sdl.canvasEpoch(), offered ? epoch : 0u);
     }
 }
 

@@ -121,6 +121,46 @@ TEST_F(Replays, ARecordedRunChecksFrameForFrameWithItsScore) {
     EXPECT_TRUE(mentions(o.out, "200 frames, score " + std::to_string(score))) << o.out;
 }
 
+// A pause is not part of the run: a game that lost the focus, waited in the pause menu while
+// the clock ran on, and was resumed with P checks as if it had never paused; one ended from
+// the pause menu checks too. Played through the game's own loop.
+TEST_F(Replays, APauseLeavesNoTraceInTheReplay) {
+    struct Case {
+        const char* name;
+        int endKey;  // pressed in the pause instead of P, or 0
+    } cases[] = {{"resumed with P, ended by Escape in play", 0}, {"ended by Escape in the pause menu", plat::KeyEscape}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetGame();
+        rec.logging = false;
+        writeText("map.txt", "200\n8\n20\n2\n4\n8\n6\n");
+        WorldSeed = 42;
+        plat::seed(42);
+        ScreenWidth = 1024, ScreenHeight = 768, ScreenDepth = 0, ScreenHertz = 60;
+        ASSERT_EQ(Tapp::openScreen(), 0);
+        ASSERT_EQ(Tapp::laden(), 0);
+        replayThrough(&through);
+        rec.clockStepPerPresent = 16;
+        rec.presents = 0;
+        // Asked at every frame, of play, of the pause and of the score screen alike.
+        rec.quitWhen = [&] {
+            int n = rec.presents;
+            script(n, 0);
+            if (n == 50) rec.focusLost = 1;
+            if (n == 120) rec.hits[c.endKey ? c.endKey : 'P'] = 1;
+            if (n == 200) rec.hits[plat::KeyEscape] = 1;
+            if (GameOver != 0) rec.hits[plat::KeyEnter] = 1;
+            return n > 1000;
+        };
+        EXPECT_EQ(Tapp::run(), 0);
+        rec.quitWhen = nullptr;
+        EXPECT_FALSE(rec.quit);
+        Outcome o = check("last.replay");
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(mentions(o.out, "score " + std::to_string(Player->EP))) << o.out;
+    }
+}
+
 uint32_t reportedFrame(const std::string& err) {
     size_t at = err.find("from frame ");
     return at == std::string::npos ? 0 : uint32_t(std::stoul(err.substr(at + 11)));
@@ -288,5 +328,27 @@ TEST_F(AppFixture, ThroughTheRecordingBackendInitStillTellsAMissingDisplay) {
     ASSERT_EQ(rec.errors.size(), 1u);
     EXPECT_EQ(rec.errors[0].find("config.txt"), std::string::npos) << rec.errors[0];
     rec.displayAbsent = false;
+    plat::use(&rec);
+}
+
+// The pause's calls pass through to the backend with the window, in any mode.
+TEST_F(AppFixture, ThroughTheRecordingBackendThePauseReachesTheWindow) {
+    plat::ReplayBackend between(rec);
+    plat::use(&between);
+    rec.focusLost = 2, rec.hasFocus = false, rec.clicks[1] = 3, rec.pointerY = 77, rec.full = true;
+    EXPECT_EQ(plat::focusLosses(), 2);
+    EXPECT_FALSE(plat::focused());
+    EXPECT_EQ(plat::mouseHits(1), 3);
+    EXPECT_EQ(plat::mouseY(), 77);
+    EXPECT_TRUE(plat::fullscreen());
+    plat::hidePointer(), plat::showPointer();
+    EXPECT_FALSE(rec.pointerHidden);
+    plat::setVolume(40), plat::setTurnScale(2.5), plat::setFullscreen(false);
+    EXPECT_EQ(std::make_tuple(rec.volume, rec.turnScale, rec.full), std::make_tuple(40, 2.5, false));
+    int32_t before = plat::millis();
+    plat::holdClock(true);
+    rec.clock += 5000;
+    EXPECT_EQ(plat::millis(), before) << "the clock was not held";
+    plat::holdClock(false);
     plat::use(&rec);
 }

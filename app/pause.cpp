@@ -1,0 +1,206 @@
+// The pause and its menu. The pause stands between two frames of play and is no part of the
+// game: while it lasts no frame of play runs, the game clock stands still and the picture
+// is the game as the last frame left it, drawn again without a step, dimmed, under the menu.
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "app.h"
+#include "world/world.h"
+
+namespace {
+
+enum Item { Resume, Volume, Sensitivity, Fullscreen, EndGame, itemCount };
+constexpr std::array<const char*, itemCount> labels = {"Weiter", "Lautstärke", "Mausempfindlichkeit", "Vollbild",
+                                                       "Spiel beenden"};
+// The turn's steps in hundredths of a degree per pixel; 100 is one degree, as without a menu.
+constexpr std::array<int, 10> sensitivities = {25, 50, 75, 100, 125, 150, 200, 250, 300, 400};
+
+struct Menu {
+    int selected = Resume;
+    int pointerX = -1, pointerY = -1;  // where the pointer was, to tell a move from a rest
+    std::optional<PauseEnd> end;
+};
+
+// Rows of 31 characters: 21 for the label, 10 for the value. The text scale grows with the
+// screen so the menu reads the same at 640 x 480 and at 1920 x 1080.
+constexpr int labelChars = 21, rowChars = 31;
+struct Layout {
+    int k, left, top;  // text scale, the rows' left edge, the title's top
+    int rowTop(int i) const { return top + 48 * k + 24 * k * i; }
+    int valueLeft() const { return left + 8 * k * labelChars; }
+    int width() const { return 8 * k * rowChars; }
+};
+
+Layout layout() {
+    int k = std::max(1, std::min(ScreenWidth / 320, ScreenHeight / 240));
+    return Layout{k, (ScreenWidth - 8 * k * rowChars) / 2, (ScreenHeight - 168 * k) / 2};
+}
+
+// The row under a screen point, or -1.
+int rowAt(const Layout& l, int x, int y) {
+    if (x < l.left || x >= l.left + l.width() || y < l.rowTop(0)) return -1;
+    int i = (y - l.rowTop(0)) / (24 * l.k);
+    return i < itemCount ? i : -1;
+}
+
+std::string percent(int v) { return std::to_string(v) + " %"; }
+
+std::string degrees(int hundredths) {
+    std::string cents = std::to_string(hundredths % 100);
+    return std::to_string(hundredths / 100) + "," + (cents.size() < 2 ? "0" : "") + cents;
+}
+
+std::string valueText(int item) {
+    const Settings& s = PlayerSettings;
+    if (item == Volume) return "< " + percent(s.volume) + " >";
+    if (item == Sensitivity) return "< " + degrees(s.sensitivity) + " >";
+    if (item == Fullscreen) return plat::fullscreen() ? "An" : "Aus";
+    return std::string();
+}
+
+// The next step of a value up or down; a value between steps (written by hand) goes to the
+// step on that side.
+int stepVolume(int v, int dir) { return std::clamp(dir > 0 ? (v / 10 + 1) * 10 : ((v + 9) / 10 - 1) * 10, 0, 100); }
+
+int stepSensitivity(int v, int dir) {
+    if (dir > 0) {
+        auto up = std::upper_bound(sensitivities.begin(), sensitivities.end(), v);
+        return up == sensitivities.end() ? sensitivities.back() : *up;
+    }
+    auto down = std::lower_bound(sensitivities.begin(), sensitivities.end(), v);
+    return down == sensitivities.begin() ? sensitivities.front() : *(down - 1);
+}
+
+void change(int item, int dir) {
+    Settings s = PlayerSettings;
+    if (item == Volume) s.volume = stepVolume(s.volume, dir);
+    if (item == Sensitivity) s.sensitivity = stepSensitivity(s.sensitivity, dir);
+    if (item == Fullscreen) plat::setFullscreen(!plat::fullscreen());
+    if (s != PlayerSettings) changeSettings(s);
+    keepSettings();
+}
+
+void choose(Menu& m) {
+    if (m.selected == Resume) m.end = PauseEnd::Resume;
+    if (m.selected == Fullscreen) change(Fullscreen, 1);
+    if (m.selected == EndGame) m.end = PauseEnd::EndGame;
+}
+
+bool hit(int vk) { return plat::keyHits(vk) > 0; }
+
+void readKeys(Menu& m) {
+    bool up = hit(plat::KeyUp) | hit('W'), down = hit(plat::KeyDown) | hit('S');
+    bool left = hit(plat::KeyLeft) | hit('A'), right = hit(plat::KeyRight) | hit('D');
+    if (up) m.selected = (m.selected + itemCount - 1) % itemCount;
+    if (down) m.selected = (m.selected + 1) % itemCount;
+    if (left || right) change(m.selected, right ? 1 : -1);
+    if (hit(plat::KeyEnter) | hit(plat::KeySpace)) choose(m);
+    if (hit('P') | hit(plat::KeyPause)) m.end = PauseEnd::Resume;
+    if (hit(plat::KeyEscape)) m.end = PauseEnd::EndGame;
+}
+
+// Pointing selects; a click chooses, or on a value steps it: down on its left half ("<"),
+// up anywhere else on the row.
+void readMouse(Menu& m) {
+    Layout l = layout();
+    int x = plat::mouseX(), y = plat::mouseY(), row = rowAt(l, x, y);
+    bool moved = x != m.pointerX || y != m.pointerY;
+    m.pointerX = x, m.pointerY = y;
+    if (row >= 0 && moved) m.selected = row;
+    if (plat::mouseHits(1) == 0 || row < 0) return;
+    m.selected = row;
+    if (row == Volume || row == Sensitivity) change(row, x < l.valueLeft() + 4 * l.k * (rowChars - labelChars) ? -1 : 1);
+    else choose(m);
+}
+
+// Presses made while playing mean nothing to the menu.
+void forgetPresses() {
+    for (int vk : {int(plat::KeyUp), int('W'), int(plat::KeyDown), int('S'), int(plat::KeyLeft), int('A'),
+                   int(plat::KeyRight), int('D'), int(plat::KeyEnter), int(plat::KeySpace), int('P'),
+                   int(plat::KeyPause), int(plat::KeyEscape)})
+        plat::keyHits(vk);
+    plat::mouseHits(1);
+}
+
+void drawStill() {
+    plat::clear();
+    plat::setRotation(0);
+    TMap::draw(CameraX, CameraY, ScreenWidth, ScreenHeight);
+    Tblood::draw();
+    plat::setColor(255, 255, 255);
+    TItem::drawAll();
+    Tfigur::drawAll();
+    tshot::drawAll();
+    Tapp::drawhub();
+}
+
+void drawRow(const Layout& l, int i, bool selected) {
+    int y = l.rowTop(i);
+    if (selected) {
+        plat::setColor(255, 255, 255);
+        plat::setAlpha(0.2);
+        plat::drawRect(l.left - 4 * l.k, y, l.width() + 8 * l.k, 20 * l.k);
+        plat::setAlpha(1);
+    }
+    if (selected) plat::setColor(255, 210, 0);
+    else plat::setColor(255, 255, 255);
+    plat::setScale(l.k, l.k);
+    plat::drawText(labels[size_t(i)], l.left, y + 2 * l.k);
+    plat::drawText(valueText(i), l.valueLeft(), y + 2 * l.k);
+    plat::setScale(1, 1);
+}
+
+// The dimmed game, a dark panel and the rows; leaves the standing drawing state.
+void drawMenu(const Menu& m) {
+    Layout l = layout();
+    plat::setRotation(0);
+    plat::setBlend(plat::BlendAlpha);
+    plat::setColor(0, 0, 0);
+    plat::setAlpha(0.6);
+    plat::drawRect(0, 0, ScreenWidth, ScreenHeight);
+    plat::drawRect(l.left - 12 * l.k, l.top - 8 * l.k, l.width() + 24 * l.k, 184 * l.k);
+    plat::setAlpha(1);
+    plat::setColor(255, 255, 255);
+    plat::setScale(2 * l.k, 2 * l.k);
+    plat::drawText("Pause", (ScreenWidth - 80 * l.k) / 2, l.top);
+    plat::setScale(1, 1);
+    for (int i = 0; i < itemCount; ++i) drawRow(l, i, i == m.selected);
+    plat::setColor(255, 255, 255);
+}
+
+// Resuming waits until Enter and the left button are up: both also fire in the game.
+bool over(const Menu& m) {
+    return m.end && (*m.end != PauseEnd::Resume || (!plat::keyDown(plat::KeyEnter) && !plat::mouseDown(1)));
+}
+
+}  // namespace
+
+bool pauseWanted() {
+    int asked = plat::keyHits('P') + plat::keyHits(plat::KeyPause);
+    return asked + plat::focusLosses() > 0;
+}
+
+bool awayAtStart() { return plat::focusLosses() > 0 && !plat::focused(); }
+
+PauseEnd pauseGame() {
+    plat::holdClock(true);
+    plat::showPointer();
+    forgetPresses();
+    Menu m;
+    while (!over(m)) {
+        drawStill();
+        drawMenu(m);
+        plat::present();
+        if (plat::quitRequested()) m.end = PauseEnd::Close;
+        if (m.end) continue;
+        plat::focusLosses();  // already paused
+        readKeys(m);
+        readMouse(m);
+        keepSettings();
+    }
+    if (*m.end != PauseEnd::Close) plat::hidePointer(), plat::movePointer(ScreenWidth / 2, ScreenHeight / 2);
+    plat::holdClock(false);
+    return *m.end;
+}
