@@ -11,24 +11,13 @@
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'kill $game $wm $xvfb 2>/dev/null; [ -z "${KEEP:-}" ] && rm -rf "$work"' EXIT
-game=""
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# server WxH: a fresh X server of that size.
-xvfb="" wm=""
+source "$src/tests/lib/realgame.sh"
+wm=""
+at_exit 'kill $wm'
+# server WxH: a fresh X server of that size, without the window manager of the one before.
 server() {
-    kill $wm $xvfb 2>/dev/null
-    wait $wm $xvfb 2>/dev/null
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb=$!
-    for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=:$(head -1 "$work/display")
-    for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    wm=""
+    [ -z "$wm" ] || { kill $wm 2>/dev/null; wait $wm 2>/dev/null; wm=""; }
+    x_server "$1x24"
 }
 # A small window manager, for the full screen is the window manager's to grant. Only where it
 # is needed: with one, SDL's X11 code now and then dies of a BadMatch of XSetInputFocus when
@@ -38,7 +27,7 @@ windowmanager() {
     command -v evilwm >/dev/null || { fail "evilwm is not installed (tools/packages.txt)"; return; }
     evilwm -fn fixed >/dev/null 2>&1 &
     wm=$!
-    for i in $(seq 50); do xprop -root _NET_SUPPORTED 2>/dev/null | grep -q FULLSCREEN && break; sleep 0.1; done
+    wait_for 10 "the window manager" eval 'xprop -root _NET_SUPPORTED 2>/dev/null | grep -q FULLSCREEN'
 }
 export SDL_AUDIODRIVER=dummy TERVANA_NO_MESSAGEBOX=1
 server 1920x1080
@@ -48,22 +37,15 @@ runfolder() {  # runfolder W H DEPTH RATE: a fresh run folder with that config.t
     cp "$build"/run/*.png "$build"/run/*.ogg "$src"/data/map.txt "$work/run/"
     printf '%s\n%s\n%s\n%s\n' "$1" "$2" "$3" "$4" >"$work/run/config.txt"
 }
-frames() { if [ -e "$work/frames.txt" ]; then wc -l <"$work/frames.txt"; else echo 0; fi; }
-start() {  # starts the game and waits (60 s at most) until 20 frames of play are logged
-    rm -f "$work/frames.txt"
-    (cd "$work/run" && TERVANA_SEED=4 TERVANA_FRAME_LOG="$work/frames.txt" exec "$build/tervana" >"$work/out.txt" 2>&1) &
-    game=$!
-    wid=$(timeout 20 xdotool search --sync --name '^Tervana$' | tail -1)
-    for i in $(seq 600); do [ -s "$work/run/maphight.map" ] && break; sleep 0.1; done
-    local loaded=$(frames)
-    for i in $(seq 300); do [ "$(frames)" -ge $((loaded + 20)) ] && break; sleep 0.1; done
-    wid=$(xdotool search --onlyvisible --name '^Tervana$' | tail -1)
-    xdotool windowfocus --sync "$wid" 2>/dev/null
+start() {  # starts the game and waits until 20 frames of play are logged
+    TERVANA_SEED=4 game_start "$work/run" "$build/tervana"
+    wait_game_frames 20
+    press >/dev/null
 }
 stop() {
+    [ -n "$game" ] || return 0
     kill $game 2>/dev/null
-    for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-    wait $game 2>/dev/null
+    ends_within 20
 }
 shot() { import -window root "$work/$1.png"; [ -z "${TERVANA_SHOTS:-}" ] || cp "$work/$1.png" "$TERVANA_SHOTS/"; }
 pixel() {  # pixel IMAGE X Y -> "r,g,b"
@@ -75,21 +57,16 @@ count() {  # count IMAGE GEOMETRY COLOUR: pixels of that colour in the area
 }
 # until_shows NAME SECONDS TEST...: screenshots until the test holds; false when it never does
 until_shows() {
-    local name=$1 deadline=$(($(date +%s) + $2)); shift 2
-    while [ "$(date +%s)" -le $deadline ]; do
-        shot "$name"
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
+    local name=$1 seconds=$2
+    shift 2
+    poll "$seconds" _shows "$name" "$@"
 }
-# The window's place on the screen: sets wx, wy, ww, wh. SDL may replace the window it showed
-# first when it sets up OpenGL, so a window that is gone is looked for again.
+_shows() { shot "$1" && "${@:2}"; }
+# The window's place on the screen: sets wx, wy, ww, wh.
 wx=0 wy=0 ww=0 wh=0
 where() {
     local g
-    g=$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null) ||
-        { wid=$(xdotool search --onlyvisible --name '^Tervana$' | tail -1); g=$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null); }
+    g=$(xdotool getwindowgeometry --shell "$(window)" 2>/dev/null)
     eval "$(echo "$g" | sed -E 's/^X=/wx=/; s/^Y=/wy=/; s/^WIDTH=/ww=/; s/^HEIGHT=/wh=/' | grep '^w[xywh]=')"
 }
 # The menu's selected row is yellow: its label "Weiter" lies at the left of the first row.
@@ -108,27 +85,25 @@ for size in "1024 768" "640 480" "1920 1080"; do
     runfolder $1 $2 0 60
     start
     shotname=paused-$1x$2
-    xdotool key --window "$wid" p
+    press key p
     until_shows $shotname 30 menu_at $1 $2 || fail "$1 x $2: P showed no menu"
     [ "$(pixel $shotname $((wx + $1 / 2)) $((wy + 5)))" != "0,0,0" ] || fail "$1 x $2: no game under the menu"
     if [ $1 = 1024 ]; then
-        before=$(frames)
-        sleep 1
+        wait_logged $(($(logged) + 30)) || fail "the paused window stopped presenting"
         shot still
-        [ "$(frames)" -gt $((before + 20)) ] || fail "the paused window stopped presenting"
         [ "$(compare -metric AE "$work/$shotname.png" "$work/still.png" null: 2>&1)" = 0 ] || fail "the game moved while paused"
         shotname=resumed
-        xdotool key --window "$wid" p
+        press key p
         until_shows resumed 30 no_menu $1 $2 || fail "P did not resume"
-        xdotool key --window "$wid" p
+        press key p
         shotname=again
         until_shows again 30 menu_at $1 $2 || fail "P did not pause again"
-        xdotool key --window "$wid" Escape
+        press key Escape
         score() { [ "$(count score 200x200+$((wx + 512))+$((wy + 384)) white)" -gt 100 ]; }
         until_shows score 30 score || fail "Escape in the menu showed no score"
-        xdotool key --window "$wid" Return
-        for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-        kill -0 $game 2>/dev/null && fail "Enter did not close the score screen"
+        press key Return
+        ends_within 20
+        [ "$code" = 0 ] || fail "Enter did not close the score screen ($code)"
     fi
     stop
 done
@@ -139,7 +114,7 @@ done
 # x 159 to 490, y 1 to 23.
 runfolder 1024 768 0 60
 start
-xdotool windowmove --sync "$wid" 0 0 windowsize --sync "$wid" 1600 1000
+xdotool windowmove --sync "$(window)" 0 0 windowsize --sync "$(window)" 1600 1000
 letterboxed() {
     where
     [ "$ww" = 1600 ] && [ "$(pixel resized $((wx + 300)) $((wy + 12)))" = "255,0,128" ] &&
@@ -157,7 +132,7 @@ stop
 windowmanager
 runfolder 1024 768 0 60
 start
-xdotool key --window "$wid" alt+Return
+press key alt+Return
 # Scaled by 1080 / 768 to 1440 x 1080, bars of 240: the first display bar at x 268 to 625.
 full() {
     where
@@ -166,7 +141,7 @@ full() {
 }
 until_shows full 30 full || fail "Alt+Enter did not fill the screen (window ${ww}x${wh})"
 grep -q '^1 Vollbild' "$work/run/settings.txt" 2>/dev/null || fail "settings.txt does not remember the full screen"
-xdotool key --window "$wid" alt+Return
+press key alt+Return
 windowed() { where; [ "$ww" != 1920 ]; }
 until_shows windowed 30 windowed || fail "Alt+Enter again did not leave the full screen"
 grep -q '^0 Vollbild' "$work/run/settings.txt" 2>/dev/null || fail "settings.txt still says full screen"
@@ -181,20 +156,18 @@ server 1024x768
 # their turn (one that another process held up does not wait, and the schedule goes on from
 # it, so on a busy machine the mean falls while the pace stays the rate's); then the mean.
 rates() {  # rates HZ
-    tail -120 "$work/frames.txt" | awk -v most=$((700000 / $1)) 'NR > 1 && $4 < most {print $1 - t} {t = $1}' | sort -n |
+    tail -120 "$framelog" | awk -v most=$((700000 / $1)) 'NR > 1 && $4 < most {print $1 - t} {t = $1}' | sort -n |
         awk '{d[NR] = $1} END {printf "%.1f", NR ? 1e6 / d[int((NR + 1) / 2)] : 0}'
-    tail -120 "$work/frames.txt" | awk 'NR == 1 {t0 = $1} {t = $1} END {printf " %.1f", (NR - 1) / ((t - t0) / 1e6)}'
+    tail -120 "$framelog" | awk 'NR == 1 {t0 = $1} {t = $1} END {printf " %.1f", (NR - 1) / ((t - t0) / 1e6)}'
 }
 for hz in 30 60; do
     runfolder 1024 768 32 $hz
     start
-    before=$(frames)
-    for i in $(seq 200); do [ "$(frames)" -ge $((before + 150)) ] && break; sleep 0.1; done
+    wait_logged $(($(logged) + 150))
     read -r median mean <<<"$(rates $hz)"
     echo "full screen at frame rate $hz: $median frames a second by the median frame on time, $mean by the mean"
     awk "BEGIN{exit !($median >= $hz - 1 && $median <= $hz + 1)}" || fail "full screen at $hz ran $median frames a second: $(head -c 300 "$work/out.txt")"
     stop
 done
 
-if [ $failures -gt 0 ]; then echo "$failures check(s) failed"; exit 1; fi
-echo "all pause and window checks passed"
+report "pause and window"

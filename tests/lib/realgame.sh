@@ -50,7 +50,10 @@ wait_for() {
 
 # x_server [WxHxD]: an X server that picks a free display itself (a number chosen by looking
 # first can go to two runs starting at once, which then play in each other's windows).
+# A second call replaces the server of the first.
 x_server() {
+    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     wait_for 30 "the X server to name its display" test -s "$work/display" || exit 1
