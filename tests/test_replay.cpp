@@ -69,9 +69,8 @@ struct Replays : AppFixture {
         if (n == last) rec.hits[plat::KeyEscape] = 1;
     }
 
-    // A small, crowded island from seed 42, then `count` frames of play at 60 frames a
-    // second, ended by Escape unless `end` is false (as a crash leaves a run).
-    void record(int count, bool end = true, const std::function<void()>& beforePlay = {}) {
+    // A small, crowded island from seed 42, loaded, played at 60 frames a second.
+    void crowdedIsland() {
         rec.logging = false;
         writeText("map.txt", "200\n8\n20\n2\n4\n8\n6\n");
         WorldSeed = 42;
@@ -79,6 +78,13 @@ struct Replays : AppFixture {
         ScreenWidth = 1024, ScreenHeight = 768, ScreenDepth = 0, ScreenHertz = 60;
         ASSERT_EQ(Tapp::openScreen(), 0);
         ASSERT_EQ(Tapp::laden(), 0);
+    }
+
+    // The crowded island, then `count` frames of play, ended by Escape unless `end` is false
+    // (as a crash leaves a run).
+    void record(int count, bool end = true, const std::function<void()>& beforePlay = {}) {
+        crowdedIsland();
+        if (HasFatalFailure()) return;
         if (beforePlay) beforePlay();
         startPlay();
         rec.clockStepPerPresent = 16;
@@ -132,13 +138,8 @@ TEST_F(Replays, APauseLeavesNoTraceInTheReplay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetGame();
-        rec.logging = false;
-        writeText("map.txt", "200\n8\n20\n2\n4\n8\n6\n");
-        WorldSeed = 42;
-        plat::seed(42);
-        ScreenWidth = 1024, ScreenHeight = 768, ScreenDepth = 0, ScreenHertz = 60;
-        ASSERT_EQ(Tapp::openScreen(), 0);
-        ASSERT_EQ(Tapp::laden(), 0);
+        crowdedIsland();
+        ASSERT_FALSE(HasFatalFailure());
         replayThrough(&through);
         rec.clockStepPerPresent = 16;
         rec.presents = 0;
