@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,9 +24,12 @@ struct PlayFolder : ::testing::Test {
     std::string root, data, folder;
 
     void SetUp() override {
-        root = std::string(TERVANA_BINARY_DIR) + "/scratch-playfolder-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root);
+        // A fresh folder that every user may pass through: some tests look at the player's
+        // folder as another user, and the build tree may lie in a folder only its owner enters.
+        std::string pattern = (fs::temp_directory_path() / "tervana-playfolder-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        ASSERT_EQ(chmod(root.c_str(), 0755), 0);
         data = root + "/share/games/tervana";
         folder = root + "/home/.local/share/tervana";
         fs::create_directories(data);
