@@ -160,6 +160,31 @@ static void startInput(SdlState& s) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
+// "100,250,400": the frames whose pictures are wanted; anything that is no number is passed over.
+static std::vector<long> frameNumbers(const std::string& list) {
+    std::vector<long> out;
+    for (size_t at = 0; at < list.size();) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        char* stop = nullptr;
+        std::string item = list.substr(at, end - at);
+        long n = std::strtol(item.c_str(), &stop, 10);
+        if (!item.empty() && *stop == 0 && n > 0) out.push_back(n);
+        at = end + 1;
+    }
+    return out;
+}
+
+// The picture of the frame about to be presented, as <frame log>-<number>.png.
+static void saveFrame(SdlState& s) {
+    std::vector<uint8_t> rgba(size_t(s.width) * size_t(s.height) * 4);
+    std::string file = s.frameLogName + "-" + std::to_string(s.presents) + ".png", error;
+    if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), s.width * 4) != 0 ||
+        !savePng(file, s.width, s.height, rgba.data(), error))
+        reportWarning("cannot keep the picture of frame " + std::to_string(s.presents) + " in \"" + file + "\": " +
+                      (error.empty() ? SDL_GetError() : error));
+}
+
 bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& error) {
     SdlState& s = *st;
     if (s.window) return error = "the graphics are already open", false;
@@ -190,6 +215,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     std::string log = environment("TERVANA_FRAME_LOG"), why;
     if (!log.empty() && !(s.frameLog = openOwnFile(log, true, why)))
         reportWarning("cannot write the frame log \"" + log + "\" named by TERVANA_FRAME_LOG: " + why);
+    s.frameLogName = log, s.presents = 0, s.shotFrames = frameNumbers(environment("TERVANA_FRAME_SHOTS"));
     startPacing(s);
     startInput(s);
     return true;
@@ -313,6 +339,8 @@ static void logFrame(SdlState& s, int64_t busy) {
 void SdlBackend::present() {
     SdlState& s = *st;
     if (!s.renderer) return;
+    ++s.presents;
+    if (s.frameLog && std::find(s.shotFrames.begin(), s.shotFrames.end(), s.presents) != s.shotFrames.end()) saveFrame(s);
     int64_t handing = steadyMicros();
     SDL_RenderPresent(s.renderer);
     int64_t done = steadyMicros(), busy = s.frameBegan ? done - s.frameBegan : 0;

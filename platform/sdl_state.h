@@ -118,6 +118,11 @@ struct SdlState {
     int64_t presentUs = 0;
     int drawsThisFrame = 0, fillsThisFrame = 0;
     int64_t frameBegan = 0;  // steady clock, microseconds
+    // Pictures of chosen frames beside the frame log, for comparing a game with its replay
+    // frame for frame (TERVANA_FRAME_SHOTS: present numbers from 1, loading screens counted).
+    std::string frameLogName;
+    std::vector<long> shotFrames;
+    long presents = 0;
     SdlAudio audio;
 };
 

@@ -5,7 +5,7 @@
 #   2. watching it shows the loading screen, the game and a score screen identical to the one
 #      the game showed; it writes no replay and no export file; Escape ends it with 0;
 #   3. Escape ends watching in the middle of play;
-#   4. watching shows the pictures the game showed, pixel for pixel, in the same order;
+#   4. frames of a game and the same frames watched again are the same, pixel for pixel;
 #   5. a file that is no replay, and an unknown option, end with a message and exit code 2.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
@@ -68,43 +68,34 @@ ends_within 60
 [ "$code" = 0 ] || fail "Escape while watching ended with $code"
 [ "$(score_frames)" = 0 ] || fail "Escape while watching showed the score screen"
 
-# --- 4. the same pictures -------------------------------------------------------------------------
-# On the shipped island of seed 4 no enemy comes near the start, so the picture stands still
-# while the player does: at the start, and again after a walk. Watching must show both
-# pictures, pixel for pixel, in the same order.
-still() {  # still NAME: two screenshots ten frames apart are the same; the second is kept as NAME
-    window_shot a && frames_on 10 && window_shot "$1" && same_as a "$1"
-}
+# --- 4. the same frames ---------------------------------------------------------------------------
+# The game keeps the pictures of chosen frames beside its frame log (TERVANA_FRAME_SHOTS);
+# the frames of a game that walks, turns and fires, and the same frames watched again, must
+# be the same pixel for pixel. Frames count from the first loading screen; play starts at 17.
+shots=60,150,240
 run_folder "$build"
-TERVANA_SEED=4 game_start "$work/run" "$build/tervana"
+TERVANA_SEED=4 TERVANA_FRAME_SHOTS=$shots game_start "$work/run" "$build/tervana"
 wait_game_frames 1
-# Each still picture is held for 120 frames (2 s at the shipped rate), so that watching it
-# again, the polls below catch it even on a busy machine.
-wait_for 60 "the start standing still" still start
-frames_on 120
-hold keydown w 60
-wait_for 60 "the picture standing still after the walk" still moved
-frames_on 120
-same_as start moved && fail "the walk changed nothing on screen"
+press keydown w mousedown 1; frames_on 80
+press mousemove_relative -- 45 0; frames_on 40
+press keyup w keydown d; frames_on 130
+xdotool keyup d mouseup 1
 press key Escape
 wait_score
 press key Return
 ends_within 60
-cp "$work/run/last.replay" "$work/still.replay"
-game_start "$work/run" "$build/tervana" --replay "$work/still.replay"
-wait_game_frames 1
-seen=""
-watch_frame() {
-    window_shot w || return 1
-    case "$seen" in
-    "") same_as w start && seen=start ;;
-    start) same_as w moved && seen=moved ;;
-    esac
-    [ "$seen" = moved ]
-}
-wait_for 60 "watching to show the played pictures in order (seen: ${seen:-neither})" watch_frame
+for n in ${shots//,/ }; do mv "$framelog-$n.png" "$work/played-$n.png" 2>/dev/null || fail "the game kept no picture of frame $n"; done
+cp "$work/run/last.replay" "$work/frames.replay"
+TERVANA_FRAME_SHOTS=$shots game_start "$work/run" "$build/tervana" --replay "$work/frames.replay"
+wait_score
 press key Escape
 ends_within 60
+for n in ${shots//,/ }; do
+    [ -f "$framelog-$n.png" ] || { fail "watching kept no picture of frame $n"; continue; }
+    mv "$framelog-$n.png" "$work/watched-$n.png"
+    same_as played-$n watched-$n || fail "frame $n watched differs from frame $n played"
+done
+same_as played-60 played-240 && fail "the game's frames 60 and 240 are the same: the script moved nothing"
 
 # --- 5. bad input ----------------------------------------------------------------------------------
 cp "$work/run/config.txt" "$work/config.replay"
