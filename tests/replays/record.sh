@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Records the golden replays by playing the real game under Xvfb with xdotool:
 #   walk.replay   a walk across the island, turning as it goes;
-#   fight.replay  pick-ups on the way, then a fight with each of the five weapons and Enter;
+#   fight.replay  pick-ups on a long zig-zag walk, then a fight in which the player fires
+#                 each of the five weapons, and Enter;
 #   death.replay  standing among the enemies, firing, until the player dies.
-# (fight-flame.replay, a fight with the rifle and the flame thrower, was recorded by the
-# script's version before weapon keys were held; which weapons find ammunition on the walk
-# depends on the pick-ups the run meets: fight.replay fires the rifle and the plasma ball.)
+# (fight-flame.replay, a fight with the rifle and the flame thrower, was recorded by an
+# earlier version of the script and is kept as one more game.)
 # They are short runs on a crowded island of a fixed seed. The test suite checks them with
 # tervana --check-replay; a change that alters play fails them, and they are recorded again
 # on purpose, with the reason in the commit:
-#   bash tests/replays/record.sh build
+#   bash tests/replays/record.sh build            (all of them, here)
+#   bash tests/replays/record.sh build DIR fight  (only the fight, into DIR)
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-out=${2:-$here}
+into=${2:-$here}
 src=$(cd "$here/../.." && pwd)
 source "$src/tests/lib/realgame.sh"
 
@@ -34,9 +35,12 @@ walk() {
 }
 
 # Weapon keys count while held in a frame, so each is held for a few frames. The walk first
-# picks up what ammunition lies on the way; weapons without any are selected all the same.
+# zig-zags over the crowded island, where every other cell holds a pick-up, to gather
+# ammunition for every weapon; then each weapon fires while the player turns.
 fight() {
-    for i in 1 2 3 4 5 6; do xdotool keydown w sleep 1 mousemove_relative -- 20 0 keyup w; done
+    for i in $(seq 20); do
+        xdotool keydown w keydown d sleep 0.6 keyup d keydown a sleep 0.6 keyup a mousemove_relative -- 25 0 keyup w
+    done
     xdotool mousedown 1
     for k in 1 2 3 4 5; do
         xdotool keydown $k sleep 0.2 keyup $k
@@ -62,14 +66,16 @@ record() {  # record NAME SEED ACTION [end by Escape]
     press key Return
     ends_within 60
     [ "$code" = 0 ] || { fail "$1: the game ended with $code"; return 1; }
-    cp "$work/run/last.replay" "$out/$1.replay"
-    echo "$1.replay: $("$build/tervana" --check-replay "$out/$1.replay" 2>&1)"
+    cp "$work/run/last.replay" "$into/$1.replay"
+    echo "$1.replay: $("$build/tervana" --check-replay "$into/$1.replay" 2>&1)"
 }
 
-mkdir -p "$out"
+mkdir -p "$into"
 x_server
 status=0
-record walk 11 walk escape || status=1
-record fight 12 fight escape || status=1
-record death 13 death || status=1
+wanted=" ${*:3} "  # names after the folder record only those
+[ "$wanted" != "  " ] || wanted=" walk fight death "
+[[ "$wanted" != *" walk "* ]] || record walk 11 walk escape || status=1
+[[ "$wanted" != *" fight "* ]] || record fight 12 fight escape || status=1
+[[ "$wanted" != *" death "* ]] || record death 13 death || status=1
 exit $status
