@@ -116,7 +116,9 @@ struct ReplayReader {
     bool readChunks(size_t at, std::string& error);
 };
 
-// Stands between the game and another backend. Passing, it only forwards; recording, it also
+// Stands between the game and another backend (in the game, always). Every call Backend has
+// must be passed on here, or the game loses it silently: a call with a default in Backend
+// would otherwise answer with that default. Passing, it only forwards; recording, it also
 // keeps every value the game reads of the input and the clock for the frame under way;
 // playing, it answers those reads from a replay's frame instead, and everything else (the
 // pictures, the sounds, the window's close button) still goes to the other backend.
