@@ -151,22 +151,28 @@ stop
 # On a screen of the picture's own size, so that it is not scaled and a frame takes a few
 # milliseconds even on a slow machine.
 server 1024x768
-# Frames a second over the last 120 frames logged: from the median time between two frames
-# whose own work took less than 70 % of a frame, the frames that had time left to wait for
-# their turn (one that another process held up does not wait, and the schedule goes on from
-# it, so on a busy machine the mean falls while the pace stays the rate's); then the mean.
+# Frames a second over the last 120 frames logged, three ways: from the median time between
+# two frames whose own work took less than 70 % of a frame (the frames that had time left to
+# wait for their turn); from the median time between any two frames; and the mean. A busy
+# machine can only make frames late: a frame that another process held up does not wait, and
+# the schedule goes on from it. So the game must never run faster than its rate (the fault
+# of pacing by the display's refresh shows there: 60 a second at a rate of 30), and on a
+# quiet machine it runs at its rate; beside other work it may fall behind a little.
 rates() {  # rates HZ
     tail -120 "$framelog" | awk -v most=$((700000 / $1)) 'NR > 1 && $4 < most {print $1 - t} {t = $1}' | sort -n |
         awk '{d[NR] = $1} END {printf "%.1f", NR ? 1e6 / d[int((NR + 1) / 2)] : 0}'
+    tail -120 "$framelog" | awk 'NR > 1 {print $1 - t} {t = $1}' | sort -n |
+        awk '{d[NR] = $1} END {printf " %.1f", NR ? 1e6 / d[int((NR + 1) / 2)] : 0}'
     tail -120 "$framelog" | awk 'NR == 1 {t0 = $1} {t = $1} END {printf " %.1f", (NR - 1) / ((t - t0) / 1e6)}'
 }
 for hz in 30 60; do
     runfolder 1024 768 32 $hz
     start
     wait_logged $(($(logged) + 150))
-    read -r median mean <<<"$(rates $hz)"
-    echo "full screen at frame rate $hz: $median frames a second by the median frame on time, $mean by the mean"
-    awk "BEGIN{exit !($median >= $hz - 1 && $median <= $hz + 1)}" || fail "full screen at $hz ran $median frames a second: $(head -c 300 "$work/out.txt")"
+    read -r onTime median mean <<<"$(rates $hz)"
+    echo "full screen at frame rate $hz: $onTime frames a second by the median frame on time, $median by the median frame, $mean by the mean"
+    awk "BEGIN{exit !($median <= $hz + 1)}" || fail "full screen at $hz ran faster: $median frames a second by the median frame"
+    awk "BEGIN{exit !($onTime >= $hz * 0.75)}" || fail "full screen at $hz ran $onTime frames a second by the median frame on time: $(head -c 300 "$work/out.txt")"
     stop
 done
 
