@@ -15,6 +15,7 @@
 #include "actors/actors.h"
 #include "app/app.h"
 #include "platform/recorder.h"
+#include "platform/replay.h"
 #include "platform/sdl_backend.h"
 #include "world/world.h"
 
@@ -486,9 +487,16 @@ uint32_t tileTexel(int kind, int x, int y) {
     return r << 24 | g << 16 | b << 8 | a;
 }
 
+// The SDL backend as one that offers no canvases, for the picture drawn tile by tile.
+struct WithoutCanvases : plat::ReplayBackend {
+    using ReplayBackend::ReplayBackend;
+    uint64_t canvasEpoch() override { return 0; }
+};
+
 class SdlGround : public testing::Test {
   protected:
     plat::SdlBackend sdl;
+    WithoutCanvases tilesOnly{sdl};
 
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -540,12 +548,11 @@ class SdlGround : public testing::Test {
     std::vector<uint8_t> shot(bool cached, int cx, int cy) {
         CameraX = cx, CameraY = cy;
         sdl.clear();
-        if (cached) {
-            EXPECT_TRUE(drawGroundCached(cx, cy, W, H));
-        } else {
-            drawGroundTiles(cx, cy, W, H);
-        }
+        plat::use(cached ? static_cast<plat::Backend*>(&sdl) : &tilesOnly);
+        TMap::draw(cx, cy, W, H);
+        EXPECT_EQ(groundHoldsStamps(cx, cy, W, H), cached);
         Tblood::draw();
+        plat::use(&sdl);
         plat::setColor(255, 255, 255);
         std::vector<uint8_t> px;
         EXPECT_TRUE(sdl.readPixels(px));

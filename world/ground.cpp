@@ -72,7 +72,7 @@ struct Stamps {
 
 uint32_t chunkKey(int i, int j) { return uint32_t(i + 1) << 16 | uint32_t(j + 1); }
 
-// The latest ground drawn from the chunks; `held` is cleared by the tile-by-tile path.
+// The latest ground TMap::draw showed; `held` when it came from the chunks.
 struct Shown {
     bool held = false;
     int cx = 0, cy = 0, w = 0, h = 0;
@@ -242,10 +242,9 @@ void trimTo(size_t limit) {
     }
 }
 
-}  // namespace
-
+// Draws TMap::draw's picture from the chunks and returns true; false, having drawn nothing,
+// when they cannot show it.
 bool drawGroundCached(int cx, int cy, int w, int h) {
-    shown.held = false;
     int x1 = std::min((cx + w) / 64 + 2, MapSize - 1), y1 = std::min((cy + h) / 64 + 2, MapSize - 1);
     bool anyCell = x1 >= 0 && y1 >= 0 && cx / 64 - 2 < MapSize && cy / 64 - 2 < MapSize;
     if (cx != CameraX || cy != CameraY || w <= 0 || h <= 0 || !anyCell || !startFrame()) return false;
@@ -270,6 +269,15 @@ bool drawGroundCached(int cx, int cy, int w, int h) {
     return true;
 }
 
+}  // namespace
+
+// From the chunks where they can show it, else tile by tile: the same picture.
+int TMap::draw(int cx, int cy, int w, int h) {
+    shown.held = false;
+    if (!drawGroundCached(cx, cy, w, h)) drawGroundTiles(cx, cy, w, h);
+    return 0;
+}
+
 bool groundStamp(GroundPainter paint, uint32_t id, int x0, int y0, int x1, int y1) {
     Span s{chunkOf(x0), chunkOf(x1), chunkOf(y0), chunkOf(y1)};
     if (s.i0 < -1 || s.j0 < -1 || s.i1 > lastChunk || s.j1 > lastChunk || s.i0 > s.i1 || s.j0 > s.j1) return false;
@@ -288,8 +296,6 @@ void groundClearStamps() {
 bool groundHoldsStamps(int cx, int cy, int w, int h) {
     return shown.held && shown.cx == cx && shown.cy == cy && shown.w >= w && shown.h >= h;
 }
-
-void groundDrawnTileByTile() { shown.held = false; }
 
 int groundReserve(int w, int h, int count) {
     uint64_t epoch = plat::canvasEpoch();

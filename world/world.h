@@ -64,8 +64,8 @@ struct TTiles {
     static int draw(int x, int y, int kind, int height, int p);
 };
 
-// --- the ground, shared by the tile-by-tile path and the chunk cache ------------------------
-// TMap::draw's picture drawn tile by tile, each visible cell by TTiles::draw (render.cpp).
+// --- the ground: tiles (render.cpp) and the chunk cache (ground.cpp) --------------------------
+// TMap::draw's picture drawn tile by tile, each visible cell by TTiles::draw.
 void drawGroundTiles(int cx, int cy, int w, int h);
 // Cell (x, y), inside the grid, drawn with TTiles's calls, the world pixel (ox, oy) at the
 // top-left corner of what is drawn into (render.cpp); and the grey its tile is tinted with.
@@ -79,11 +79,9 @@ constexpr int ChunkCells = 8;
 constexpr int ChunkPixels = 64 * ChunkCells;
 // Chunks are prepared this far ahead of the screen, one a frame, before they are seen.
 constexpr int ChunkMargin = 128;
-// Draws TMap::draw's picture from the cache and returns true; returns false, having drawn
-// nothing, when the cache cannot: no canvases, a canvas that failed (reported once), no
-// cell in view, or a camera other than CameraX, CameraY (TTiles places tiles by those).
-bool drawGroundCached(int cx, int cy, int w, int h);
-
+// TMap::draw (ground.cpp) shows the ground from the chunks where it can, and tile by tile
+// where it cannot: no canvases, a canvas that failed (reported once), no cell in view, or a
+// camera other than CameraX, CameraY (TTiles places tiles by those).
 // Stamps: pictures that lie on the ground for good once made (the blood decals). The cache
 // adds each to the chunks under it, so a frame whose ground comes from the chunks shows them
 // without drawing them again. A stamp is drawn by its maker's painter, with the world pixel
@@ -96,12 +94,9 @@ using GroundPainter = void (*)(uint32_t id, int ox, int oy);
 bool groundStamp(GroundPainter paint, uint32_t id, int x0, int y0, int x1, int y1);
 // Forgets every stamp; the chunks are drawn again without them.
 void groundClearStamps();
-// True when the latest ground was drawn from the chunks for camera (cx, cy) and at least
-// w x h pixels: it held every stamp filed before it, and the tiles drawn since have not
-// covered it.
+// True when the latest TMap::draw showed the chunks for camera (cx, cy) and at least w x h
+// pixels: that ground holds every stamp filed before it.
 bool groundHoldsStamps(int cx, int cy, int w, int h);
-// Said by the tile-by-tile path: the ground on screen holds no stamp.
-void groundDrawnTileByTile();
 // Makes up to `count` more of the canvases the chunks of a first w x h view need, each copied
 // once a pixel into the screen's top-left corner (the first copy sets up the way canvases
 // are copied), so that the first frame of play does neither: for the loading screens, whose
