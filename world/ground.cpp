@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -59,15 +60,11 @@ int floorDiv(int a, int b) { return a / b - (a % b < 0); }
 // The chunk holding world pixel p, on either axis.
 int chunkOf(int p) { return floorDiv(p + 32, ChunkPixels); }
 
-struct Stamp {
-    GroundPainter paint;
-    uint32_t id;
-};
-
 // Outlives the canvases: a stamp belongs to the world, not to the chunks drawn so far.
 struct Stamps {
-    std::unordered_map<uint32_t, std::vector<Stamp>> byChunk;
-    std::vector<std::pair<Span, Stamp>> pending;  // filed since the chunks made were last drawn into
+    std::vector<GroundSprite> sprites;  // in the order filed
+    std::unordered_map<uint32_t, std::vector<uint32_t>> byChunk;  // indices into `sprites`
+    std::vector<std::pair<Span, uint32_t>> pending;  // filed since the chunks made were last drawn into
 } stamps;
 
 uint32_t chunkKey(int i, int j) { return uint32_t(i + 1) << 16 | uint32_t(j + 1); }
@@ -83,6 +80,22 @@ Span chunksMeeting(int x0, int x1, int y0, int y1) {
     auto first = [](int p) { return std::max(-1, chunkOf(p)); };
     auto last = [](int p) { return std::min(lastChunk, chunkOf(p)); };
     return Span{first(x0), last(x1), first(y0), last(y1)};
+}
+
+// The sprite as drawn with the world pixel (ox, oy) at the corner of the target, then the
+// state the ground is drawn in again: blend mode 3, alpha 1, scale 1 and rotation 0. The
+// colour stays the sprite's; the tiles set their own.
+void drawSprite(const GroundSprite& s, int ox, int oy) {
+    plat::setBlend(s.blend);
+    plat::setColor(s.r, s.g, s.b);
+    plat::setAlpha(s.alpha);
+    plat::setScale(s.scale, s.scale);
+    plat::setRotation(s.rotation);
+    plat::drawImage(s.image, s.x - double(ox), s.y - double(oy));
+    plat::setBlend(plat::BlendAlpha);
+    plat::setAlpha(1);
+    plat::setScale(1, 1);
+    plat::setRotation(0);
 }
 
 // Whether cell (dx, dy) of a chunk's source square reaches into the chunk.
@@ -157,7 +170,7 @@ bool paint(Chunk& c) {
             if (reaches(x - x0, y - y0)) drawGroundCell(x, y, ox, oy);
     auto filed = stamps.byChunk.find(chunkKey(c.i, c.j));
     if (filed != stamps.byChunk.end())
-        for (const Stamp& st : filed->second) st.paint(st.id, ox, oy);
+        for (uint32_t n : filed->second) drawSprite(stamps.sprites[n], ox, oy);
     readCells(c.i, c.j, c.cells);
     c.ready = true;
     return plat::drawInto(nullptr);
@@ -193,10 +206,10 @@ void markWanted(const Span& s) {
 bool drawPendingStamps() {
     for (Chunk& c : cache.chunks) {
         bool into = false;
-        for (const auto& [span, st] : stamps.pending) {
+        for (const auto& [span, n] : stamps.pending) {
             if (!c.ready || !span.holds(c.i, c.j)) continue;
             if (!into && !(into = plat::drawInto(c.canvas))) return false;
-            st.paint(st.id, c.i * ChunkPixels - 32, c.j * ChunkPixels - 32);
+            drawSprite(stamps.sprites[n], c.i * ChunkPixels - 32, c.j * ChunkPixels - 32);
         }
         if (into && !plat::drawInto(nullptr)) return false;
     }
@@ -278,12 +291,23 @@ int TMap::draw(int cx, int cy, int w, int h) {
     return 0;
 }
 
-bool groundStamp(GroundPainter paint, uint32_t id, int x0, int y0, int x1, int y1) {
-    Span s{chunkOf(x0), chunkOf(x1), chunkOf(y0), chunkOf(y1)};
-    if (s.i0 < -1 || s.j0 < -1 || s.i1 > lastChunk || s.j1 > lastChunk || s.i0 > s.i1 || s.j0 > s.j1) return false;
+double spriteReach(const GroundSprite& s) {
+    return s.image ? 0.5 * std::fabs(s.scale) * std::hypot(s.image->w, s.image->h) : 0;
+}
+
+bool groundStamp(const GroundSprite& sprite) {
+    // A pixel more than the reach, for the rounding of the drawn corners.
+    constexpr double far = 1 << 24;  // well beyond the island, and no overflow below
+    double r = std::ceil(spriteReach(sprite)) + 1;
+    if (!sprite.image || !(std::fabs(sprite.x) <= far && std::fabs(sprite.y) <= far && r <= far)) return false;
+    int x = int(std::floor(sprite.x)), y = int(std::floor(sprite.y));
+    Span s{chunkOf(x - int(r)), chunkOf(x + int(r)), chunkOf(y - int(r)), chunkOf(y + int(r))};
+    if (s.i0 < -1 || s.j0 < -1 || s.i1 > lastChunk || s.j1 > lastChunk) return false;
+    auto n = uint32_t(stamps.sprites.size());
+    stamps.sprites.push_back(sprite);
     for (int i = s.i0; i <= s.i1; ++i)
-        for (int j = s.j0; j <= s.j1; ++j) stamps.byChunk[chunkKey(i, j)].push_back(Stamp{paint, id});
-    stamps.pending.push_back({s, Stamp{paint, id}});
+        for (int j = s.j0; j <= s.j1; ++j) stamps.byChunk[chunkKey(i, j)].push_back(n);
+    stamps.pending.push_back({s, n});
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 constexpr int MapSize = 2048;
 
 // One byte per cell, x-major: cell [x, y] lives at x * MapSize + y.
@@ -82,16 +84,24 @@ constexpr int ChunkMargin = 128;
 // TMap::draw (ground.cpp) shows the ground from the chunks where it can, and tile by tile
 // where it cannot: no canvases, a canvas that failed (reported once), no cell in view, or a
 // camera other than CameraX, CameraY (TTiles places tiles by those).
-// Stamps: pictures that lie on the ground for good once made (the blood decals). The cache
-// adds each to the chunks under it, so a frame whose ground comes from the chunks shows them
-// without drawing them again. A stamp is drawn by its maker's painter, with the world pixel
-// (ox, oy) at the top-left corner of what is drawn into; the painter leaves blend mode 3,
-// alpha 1, scale 1 and rotation 0, the state the ground is drawn in, and any colour.
-using GroundPainter = void (*)(uint32_t id, int ox, int oy);
-// Files stamp `id`, whose pixels lie within the world pixels x0..x1 by y0..y1, to be in
-// every chunk from the next frame on; false, filing nothing, when it reaches where no chunk
-// is (beyond the cells' tiles), where the maker must go on drawing it itself.
-bool groundStamp(GroundPainter paint, uint32_t id, int x0, int y0, int x1, int y1);
+// A picture that lies on the ground for good once made (a blood decal): an image centred on
+// the world pixel (x, y), turned clockwise by `rotation` degrees and scaled by `scale` about
+// its centre, drawn in its colour, alpha and blend mode.
+struct GroundSprite {
+    const plat::Image* image = nullptr;
+    double x = 0, y = 0;
+    double rotation = 0, scale = 1;
+    int r = 255, g = 255, b = 255;
+    double alpha = 1;
+    int blend = plat::BlendAlpha;
+};
+// How far from (x, y) the sprite's pixels reach, at any rotation.
+double spriteReach(const GroundSprite& s);
+// Files a sprite with the ground (a stamp): every chunk under it shows it from the next frame
+// on, drawn after the chunk's tiles in the order filed. Sprites add onto the ground, so a
+// chunk holds them as the screen would. False, filing nothing, when it has no image or
+// reaches where no chunk is (beyond the cells' tiles); its maker must then go on drawing it.
+bool groundStamp(const GroundSprite& s);
 // Forgets every stamp; the chunks are drawn again without them.
 void groundClearStamps();
 // True when the latest TMap::draw showed the chunks for camera (cx, cy) and at least w x h
