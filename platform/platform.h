@@ -93,7 +93,8 @@ struct Backend {
     // none; otherwise a number never given before whenever the canvases made earlier are
     // gone with the graphics, so that a holder forgets them instead of releasing them.
     virtual uint64_t canvasEpoch() { return 0; }
-    // A w x h canvas whose pixels are undefined until drawn; null when none can be made.
+    // A w x h canvas whose pixels are undefined until drawn, ready to be copied: whatever a
+    // first copy sets up is done here, the screen left as it was. Null when none can be made.
     virtual Canvas* createCanvas(int, int) { return nullptr; }
     // Sends every later draw (clear included) into the canvas, or back to the screen for
     // null; false when it cannot. The drawing state is the screen's and stays as it is.

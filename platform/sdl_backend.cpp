@@ -602,6 +602,7 @@ Canvas* SdlBackend::createCanvas(int w, int h) {
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     auto c = std::make_unique<SdlCanvas>();
     c->w = w, c->h = h, c->tex = tex;
+    readyBlit(s, *c);
     s.canvases.push_back(std::move(c));
     return s.canvases.back().get();
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_backend.h"
+#include "platform/sdl_state.h"
 
 namespace {
 
@@ -89,6 +89,25 @@ TEST_F(SdlCanvas, IsCopiedWholeAndOpaqueWhateverTheDrawingState) {
     EXPECT_EQ(at(25, 20), (Rgb{128, 0, 0}));
     EXPECT_EQ(at(39, 39), (Rgb{128, 0, 0}));
     EXPECT_EQ(at(40, 40), (Rgb{0, 0, 255}));
+}
+
+// Whatever the first copy of a canvas sets up is done as it is made, and leaves the screen
+// as it was, to the bit; the top-left pixel too, where the set-up copies.
+TEST_F(SdlCanvas, IsMadeReadyToCopyWithoutAMarkOnTheScreen) {
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; x += 2) fill(x, y, 2, 1, 3 * x + 7, 200 - 2 * y, (x * y) % 251);
+    grab();
+    std::vector<uint8_t> before = frame;
+    plat::Canvas* c = sdl.createCanvas(32, 32);
+    ASSERT_NE(c, nullptr);
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(sdl.st->renderer, &info), 0);
+    if (std::string(info.name) == "opengl") {
+        EXPECT_TRUE(sdl.st->gl.warm) << "the copy by blit was left for the first copy";
+    }
+    grab();
+    EXPECT_EQ(at(0, 0), (Rgb{before[0], before[1], before[2]}));
+    EXPECT_TRUE(frame == before);
 }
 
 TEST_F(SdlCanvas, DrawsAreKeptAnywhereInACanvasLargerThanTheScreen) {

@@ -390,8 +390,8 @@ struct TempFiles {
 } tempFiles;
 
 // Canvases made while loading, two at a time up to the nine chunks a 1024 x 768 view can
-// meet and one ahead, each copied once a pixel into the screen's corner; the first frame of
-// play, even one meeting nine chunks, then makes none, and walking grows the pool as before.
+// meet and one ahead, none of them shown; the first frame of play, even one meeting nine
+// chunks, then makes none, and walking grows the pool as before.
 TEST_F(Ground, CanvasesMadeAheadOfPlayServeItsFirstFrame) {
     int made = 0;
     for (int stage = 0; stage < 16; ++stage) {
@@ -400,9 +400,7 @@ TEST_F(Ground, CanvasesMadeAheadOfPlayServeItsFirstFrame) {
         made += now;
     }
     EXPECT_EQ(rec.liveCanvases(), 10);
-    std::vector<Call> copies = rec.calls(Call::CanvasDraw);
-    ASSERT_EQ(copies.size(), 10u);
-    for (const Call& c : copies) EXPECT_EQ(std::make_pair(c.a, c.b), std::make_pair(1.0 - ChunkPixels, 1.0 - ChunkPixels));
+    EXPECT_TRUE(rec.calls(Call::CanvasDraw).empty());
 
     int cx = chunkCorner(3) + 300, cy = chunkCorner(3) + 300;  // chunks 3..5 by 3..5 in view
     frame(cx, cy);

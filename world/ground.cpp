@@ -333,9 +333,6 @@ int groundReserve(int w, int h, int count) {
         plat::Canvas* canvas = plat::createCanvas(ChunkPixels, ChunkPixels);
         if (!canvas) break;  // the first frame of play tries again, and says so if it must
         cache.chunks.push_back(Chunk{canvas, spareChunk, spareChunk});
-        // Its first copy to the screen, one pixel of it in the corner, sets up the copy; the
-        // next loading screen, or the first frame of play, clears the screen before it shows.
-        plat::drawCanvas(canvas, 1 - ChunkPixels, 1 - ChunkPixels);
     }
     return made;
 }

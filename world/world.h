@@ -107,9 +107,8 @@ void groundClearStamps();
 // True when the latest TMap::draw showed the chunks for camera (cx, cy) and at least w x h
 // pixels: that ground holds every stamp filed before it.
 bool groundHoldsStamps(int cx, int cy, int w, int h);
-// Makes up to `count` more of the canvases the chunks of a first w x h view need, each copied
-// once a pixel into the screen's top-left corner (the first copy sets up the way canvases
-// are copied), so that the first frame of play does neither: for the loading screens, whose
-// frames wait for their time anyway and clear what the copies left. Returns the number made;
-// a canvas that cannot be made is left for the first frame to find out again.
+// Makes up to `count` more of the canvases the chunks of a first w x h view need, so that the
+// first frame of play does not: for the loading screens, whose frames wait for their time
+// anyway. Returns the number made; a canvas that cannot be made is left for the first frame
+// to find out again.
 int groundReserve(int w, int h, int count);
