@@ -34,5 +34,6 @@ void resetGame() {
     BloodImage = nullptr;
     DeathSound = nullptr;
     resetActors();
+    groundRelease();
     std::memset(worldgrid, 0, sizeof worldgrid);
 }

@@ -211,7 +211,6 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
         return false;
     }
     s.draw = DrawState{};
-    s.epoch = freshEpoch();
     std::string log = environment("TERVANA_FRAME_LOG"), why;
     if (!log.empty() && !(s.frameLog = openOwnFile(log, true, why)))
         reportWarning("cannot write the frame log \"" + log + "\" named by TERVANA_FRAME_LOG: " + why);
@@ -225,7 +224,7 @@ void SdlBackend::closeGraphics() {
     SdlState& s = *st;
     closeAudio(s.audio);
     s.images.clear(), s.pages.clear(), s.white = SdlImage{};  // their textures go with the renderer
-    s.canvases.clear(), s.target = nullptr, s.epoch = freshEpoch(), s.gl = GlBlit{};  // their framebuffers go with OpenGL
+    s.canvases.clear(), s.target = nullptr, s.gl = GlBlit{};  // their framebuffers go with OpenGL
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
     s.renderer = nullptr, s.window = nullptr, s.font = nullptr, s.relative = false;
@@ -585,14 +584,14 @@ static bool unscaled(SdlState& s) {
 // A canvas is copied onto whole pixels of the screen, unfiltered; scaled, its copies would
 // no longer be those pixels, so while the picture is scaled the backend offers none (those
 // made stay, for when it is not).
-uint64_t SdlBackend::canvasEpoch() {
+bool SdlBackend::canvasesOffered() {
     SdlState& s = *st;
-    return s.renderer && SDL_RenderTargetSupported(s.renderer) && unscaled(s) ? s.epoch : 0;
+    return s.renderer && SDL_RenderTargetSupported(s.renderer) && unscaled(s);
 }
 
 Canvas* SdlBackend::createCanvas(int w, int h) {
     SdlState& s = *st;
-    if (canvasEpoch() == 0 || w <= 0 || h <= 0) return nullptr;
+    if (!canvasesOffered() || w <= 0 || h <= 0) return nullptr;
     SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!tex) return nullptr;
     // Copied 1:1 onto whole pixels, the nearest texel is the exact one; and where the renderer

@@ -86,7 +86,6 @@ struct SdlState {
     // Canvases, and where drawing goes: into `target`, or onto the screen when null.
     std::vector<std::unique_ptr<SdlCanvas>> canvases;
     SdlCanvas* target = nullptr;
-    uint64_t epoch = 0;  // new with every opening of the graphics
     GlBlit gl;
 
     // Text: one atlas of every glyph; `glyphSlot` maps a code point below 256 to its

@@ -126,13 +126,12 @@ TEST_F(SdlCanvas, DrawsAreKeptAnywhereInACanvasLargerThanTheScreen) {
     EXPECT_EQ(at(44, 14), (Rgb{0, 255, 0}));
 }
 
-TEST(SdlCanvasLife, EpochsNewWithTheGraphicsAndFailuresReturnNull) {
+TEST(SdlCanvasLife, OfferedWhileTheGraphicsAreOpenAndFailuresReturnNull) {
     plat::SdlBackend sdl;
-    EXPECT_EQ(sdl.canvasEpoch(), 0u);  // no graphics, no canvases
+    EXPECT_FALSE(sdl.canvasesOffered());  // no graphics, no canvases
     EXPECT_EQ(sdl.createCanvas(8, 8), nullptr);
     ASSERT_TRUE(open(sdl));
-    uint64_t first = sdl.canvasEpoch();
-    EXPECT_NE(first, 0u);
+    EXPECT_TRUE(sdl.canvasesOffered());
     EXPECT_EQ(sdl.createCanvas(1 << 16, 1 << 16), nullptr);  // beyond any texture size
     EXPECT_EQ(sdl.createCanvas(0, 8), nullptr);
     plat::Canvas* c = sdl.createCanvas(8, 8);
@@ -146,10 +145,11 @@ TEST(SdlCanvasLife, EpochsNewWithTheGraphicsAndFailuresReturnNull) {
     ASSERT_TRUE(sdl.readPixels(px));
     EXPECT_EQ(px[size_t(41 * side + 41) * 4], 255);
     sdl.closeGraphics();
-    EXPECT_EQ(sdl.canvasEpoch(), 0u);
+    EXPECT_FALSE(sdl.canvasesOffered());
+    EXPECT_EQ(sdl.createCanvas(8, 8), nullptr);
     ASSERT_TRUE(open(sdl));
-    EXPECT_NE(sdl.canvasEpoch(), 0u);
-    EXPECT_NE(sdl.canvasEpoch(), first);
+    EXPECT_TRUE(sdl.canvasesOffered());
+    EXPECT_NE(sdl.createCanvas(8, 8), nullptr);
 }
 
 }  // namespace

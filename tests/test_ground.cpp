@@ -64,6 +64,7 @@ struct Ground : ::testing::Test {
         paintGrid();
     }
     void TearDown() override {
+        groundRelease();
         std::memset(worldgrid, 0, sizeof worldgrid);
         TileImages.fill(nullptr);
         CameraX = CameraY = 0;
@@ -265,15 +266,31 @@ TEST_F(Ground, NewTileImagesHaveEveryChunkDrawnAgain) {
     walk(cx, cy, 4, 3, 200);
 }
 
-TEST_F(Ground, CanvasesOfAnEarlierBackendAreForgottenNotReleased) {
+// Before the graphics close every canvas is released; the graphics opened again, the chunks
+// are made anew, with the decals filed before.
+TEST_F(Ground, CanvasesAreReleasedForTheGraphicsToCloseAndMadeAnewAfter) {
+    BloodImage = rec.loadImage("blood.png");
+    ScreenWidth = W, ScreenHeight = H;
+    Tblood d;
+    d.X = 30000 + 500, d.Y = 30000 + 400, d.R = 10, d.s = 0.5f;
+    BloodDecals.push_back(d);
     frame(30000, 30000);
-    int before = int(rec.calls(Call::CanvasNew).size());
-    ASSERT_GT(before, 0);
-    rec.epoch = plat::freshEpoch();  // the graphics were opened anew: those canvases are gone
+    Tblood::draw();
     frame(30000, 30000);
-    EXPECT_TRUE(rec.calls(Call::CanvasFree).empty());
+    int made = rec.liveCanvases();
+    ASSERT_GT(made, 0);
+    rec.clearLog();
+    groundRelease();
+    EXPECT_EQ(rec.liveCanvases(), 0);
+    EXPECT_EQ(int(rec.calls(Call::CanvasFree).size()), made);
+    frame(30000, 30000);
     EXPECT_EQ(int(rec.calls(Call::CanvasNew).size()), int(shown().size()));
-    for (auto& [n, ij] : shown()) EXPECT_GT(n, before);
+    for (auto& [n, ij] : shown()) EXPECT_GT(n, made);
+    auto images = rec.calls(Call::Image);
+    EXPECT_EQ(std::count_if(images.begin(), images.end(), [](const Call& c) { return c.text == "blood.png"; }), 1)
+        << "the decal filed before, drawn into its new chunk";
+    resetActors();
+    ScreenWidth = ScreenHeight = 0;
 }
 
 TEST_F(Ground, AFailedCanvasWarnsOnceAndTheGroundIsDrawnTileByTile) {
@@ -285,7 +302,7 @@ TEST_F(Ground, AFailedCanvasWarnsOnceAndTheGroundIsDrawnTileByTile) {
     int cx = chunkCorner(3) + 100, cy = chunkCorner(3) + 100;  // six chunks in view
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec.epoch = plat::freshEpoch();
+        groundRelease();  // as between two openings of the graphics: the cache starts anew
         rec.canvasLimit = c.limit;
         testing::internal::CaptureStderr();
         for (int f = 0; f < c.goodFrames; ++f) {
@@ -488,7 +505,7 @@ uint32_t tileTexel(int kind, int x, int y) {
 // The SDL backend as one that offers no canvases, for the picture drawn tile by tile.
 struct WithoutCanvases : plat::ReplayBackend {
     using ReplayBackend::ReplayBackend;
-    uint64_t canvasEpoch() override { return 0; }
+    bool canvasesOffered() override { return false; }
 };
 
 class SdlGround : public testing::Test {
@@ -514,7 +531,7 @@ class SdlGround : public testing::Test {
             ASSERT_TRUE(sdl.openGraphics(W, H, 0, 0, error)) << error;
         }
         plat::use(&sdl);
-        ASSERT_NE(sdl.canvasEpoch(), 0u);
+        ASSERT_TRUE(sdl.canvasesOffered());
         for (int k = 0; k < 6; ++k) {
             std::vector<uint8_t> px;
             for (int y = 0; y < 64; ++y)
@@ -533,6 +550,7 @@ class SdlGround : public testing::Test {
         ScreenWidth = W, ScreenHeight = H;
     }
     void TearDown() override {
+        groundRelease();
         unsetenv("TERVANA_NO_BLIT");
         std::memset(worldgrid, 0, sizeof worldgrid);
         TileImages.fill(nullptr);

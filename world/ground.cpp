@@ -41,8 +41,7 @@ struct Chunk {
 };
 
 struct Cache {
-    uint64_t epoch = 0;  // the backend's canvases these chunks belong to
-    bool off = false;    // a canvas failed: tile by tile until the canvases are new
+    bool off = false;  // a canvas failed: tile by tile until the canvases are released
     std::array<const plat::Image*, 5> tiles{};
     std::vector<Chunk> chunks;
     uint32_t frame = 0;
@@ -217,18 +216,16 @@ bool drawPendingStamps() {
     return true;
 }
 
-// Starts the frame: forgets canvases that went with their graphics and pictures drawn with
-// other tile images, and brings the chunks' stamps up to date. False when the cache is off.
+// Starts the frame: forgets pictures drawn with other tile images, and brings the chunks'
+// stamps up to date. False when the cache is off.
 bool startFrame() {
     // Without canvases, or with the cache off, no chunk waits for the stamps filed: chunks
     // drawn later draw every stamp filed under them.
-    uint64_t epoch = plat::canvasEpoch();
-    if (epoch == 0) {
+    if (!plat::canvasesOffered()) {
         if (!stamps.pending.empty())
             for (Chunk& c : cache.chunks) c.ready = false;
         return stamps.pending.clear(), false;
     }
-    if (epoch != cache.epoch) cache = Cache{}, cache.epoch = epoch;
     if (cache.off) return stamps.pending.clear(), false;
     std::array<const plat::Image*, 5> tiles{TileImages[0], TileImages[1], TileImages[2], TileImages[3], TileImages[4]};
     if (tiles != cache.tiles)
@@ -322,9 +319,7 @@ bool groundHoldsStamps(int cx, int cy, int w, int h) {
 }
 
 int groundReserve(int w, int h, int count) {
-    uint64_t epoch = plat::canvasEpoch();
-    if (epoch == 0 || w <= 0 || h <= 0) return 0;
-    if (epoch != cache.epoch) cache = Cache{}, cache.epoch = epoch;
+    if (!plat::canvasesOffered() || w <= 0 || h <= 0) return 0;
     // As many as the chunks a first view can meet and the one it prepares ahead; the pool's
     // others are made one a frame as the player walks, and one who stays put never needs them.
     size_t first = size_t((w + ChunkPixels - 1) / ChunkPixels + 1) * size_t((h + ChunkPixels - 1) / ChunkPixels + 1) + 1;
@@ -335,4 +330,11 @@ int groundReserve(int w, int h, int count) {
         cache.chunks.push_back(Chunk{canvas, spareChunk, spareChunk});
     }
     return made;
+}
+
+void groundRelease() {
+    dropAll();
+    cache = Cache{};
+    stamps.pending.clear();
+    shown.held = false;
 }

@@ -112,3 +112,6 @@ bool groundHoldsStamps(int cx, int cy, int w, int h);
 // anyway. Returns the number made; a canvas that cannot be made is left for the first frame
 // to find out again.
 int groundReserve(int w, int h, int count);
+// Releases every canvas of the chunks, for the graphics that made them to close; the stamps
+// stay, for the chunks made later.
+void groundRelease();
