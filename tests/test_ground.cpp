@@ -16,7 +16,7 @@
 #include "app/app.h"
 #include "platform/recorder.h"
 #include "platform/replay.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl_state.h"
 #include "world/world.h"
 
 namespace {
@@ -516,7 +516,10 @@ class SdlGround : public testing::Test {
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("TERVANA_NO_MESSAGEBOX", "1", 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // A picture scaled to its window is drawn by the software renderer, whose window
+        // can change its size without a display.
+        bool scaled = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()).find("Scaled") != std::string::npos;
+        setenv("SDL_VIDEODRIVER", scaled ? "dummy" : "offscreen", 1);
         // Canvases reach the screen by OpenGL's blit where it can; the tests whose name says
         // so take the textured quad that serves everywhere else.
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -596,6 +599,15 @@ class SdlGround : public testing::Test {
     }
 };
 
+// The whole window as the player sees it, in the window's own pixels.
+std::vector<uint8_t> windowPixels(plat::SdlBackend& sdl, int& w, int& h) {
+    std::vector<uint8_t> px;
+    EXPECT_EQ(SDL_GetRendererOutputSize(sdl.st->renderer, &w, &h), 0);
+    px.resize(size_t(w) * size_t(h) * 4);
+    EXPECT_EQ(SDL_RenderReadPixels(sdl.st->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4), 0);
+    return px;
+}
+
 // The views both ways: the tiles drawn one by one, and the chunks copied.
 void SdlGround::expectEveryViewTheSame() {
     for (const View& v : views) {
@@ -645,6 +657,39 @@ TEST_F(SdlGround, ChunksPreparedAheadAndCanvasesReusedShowTheSamePicture) {
             shot(true, cx, cy);
         }
     }
+}
+
+// A picture scaled to a larger window (a full screen without a mode of its size) filters its
+// tiles as it enlarges them, which copies of unfiltered chunks would not: there the ground is
+// drawn tile by tile, with every decal by the pass, also after frames from the chunks.
+TEST_F(SdlGround, AScaledPictureIsDrawnTileByTileAsItsTilesAreFiltered) {
+    int cx = chunkCorner(20) + 77, cy = chunkCorner(30) + 41;
+    for (int x = cx + 40; x < cx + W; x += 150)
+        for (int y = cy + 30; y < cy + H; y += 130) {
+            Tblood d;
+            d.X = x, d.Y = y, d.R = (x + y) % 360 + 1, d.s = 0.6f;
+            BloodDecals.push_back(d);
+        }
+    for (int f = 0; f < 3; ++f) shot(true, cx, cy);  // the chunks made, the decals in them
+    SDL_SetWindowSize(sdl.st->window, W * 3 / 2, H * 3 / 2);
+    sdl.present();
+    ASSERT_FALSE(sdl.canvasesOffered());
+    auto picture = [&](plat::Backend& b) {
+        plat::use(&b);
+        CameraX = cx, CameraY = cy;
+        sdl.clear();
+        TMap::draw(cx, cy, W, H);
+        EXPECT_FALSE(groundHoldsStamps(cx, cy, W, H));
+        Tblood::draw();
+        plat::setColor(255, 255, 255);
+        plat::use(&sdl);
+        int w = 0, h = 0;
+        std::vector<uint8_t> px = windowPixels(sdl, w, h);
+        EXPECT_EQ(std::make_pair(w, h), std::make_pair(W * 3 / 2, H * 3 / 2));
+        return px;
+    };
+    std::vector<uint8_t> game = picture(sdl), tiles = picture(tilesOnly);
+    EXPECT_TRUE(game == tiles) << "the scaled ground differs from its tiles drawn one by one";
 }
 
 }  // namespace
