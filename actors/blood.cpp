@@ -139,12 +139,13 @@ static const std::vector<uint32_t>& visibleDecals() {
 // stays red. Decals the ground drawn this frame already shows are left out; those made since
 // the ground was drawn are not in it yet.
 int Tblood::draw() {
-    size_t before = BloodDecals.size() < bloodIndex.filed ? 0 : bloodIndex.filed;
+    // Decals [0, filedBeforeGround) were given to the ground before it was drawn this frame.
+    size_t filedBeforeGround = BloodDecals.size() < bloodIndex.filed ? 0 : bloodIndex.filed;
     const std::vector<uint32_t>& visible = visibleDecals();
-    bool held = groundHoldsStamps(CameraX, CameraY, ScreenWidth, ScreenHeight);
+    bool groundHoldsFiled = groundHoldsStamps(CameraX, CameraY, ScreenWidth, ScreenHeight);
     startDecals();
     for (uint32_t i : visible)
-        if (!(held && i < before && bloodIndex.stamped[i])) drawDecal(BloodDecals[i]);
+        if (!(groundHoldsFiled && i < filedBeforeGround && bloodIndex.stamped[i])) drawDecal(BloodDecals[i]);
     endDecals();
     return 0;
 }

@@ -7,7 +7,10 @@
 // A fixed seed from TERVANA_SEED reproduces a world; without it every start differs.
 static bool startSeed(uint32_t& seed) {
     std::string fixed = plat::environment("TERVANA_SEED");
-    if (fixed.empty()) return seed = plat::systemSeed(), true;
+    if (fixed.empty()) {
+        seed = plat::systemSeed();
+        return true;
+    }
     if (plat::parseSeed(fixed, seed)) return true;
     plat::reportError("TERVANA_SEED is \"" + fixed + "\", which is no seed: write a whole number from 0 to 4294967295, "
                       "or unset it for a new island at every start.");

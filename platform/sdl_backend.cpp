@@ -33,6 +33,12 @@ SdlBackend::~SdlBackend() { closeGraphics(); }
 
 static std::string sdlError(const std::string& what) { return what + ": " + SDL_GetError(); }
 
+// Sets `error` and says the step failed.
+static bool failWith(std::string& error, const std::string& why) {
+    error = why;
+    return false;
+}
+
 static Uint32 formatForDepth(int depth) {
     if (depth <= 8) return SDL_PIXELFORMAT_INDEX8;
     if (depth <= 16) return SDL_PIXELFORMAT_RGB565;
@@ -45,7 +51,7 @@ static bool createWindow(SdlState& s, int w, int h, int depth, int rate, std::st
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= s.fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE;
     s.window = SDL_CreateWindow("Tervana", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!s.window) return error = sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window"), false;
+    if (!s.window) return failWith(error, sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window"));
     if (!s.fullscreen) return true;
     SDL_DisplayMode want{formatForDepth(depth), w, h, rate, nullptr}, mode;
     if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(s.window), &want, &mode) && SDL_SetWindowDisplayMode(s.window, &mode) == 0)
@@ -88,7 +94,7 @@ static bool createRenderer(SdlState& s, std::string& error) {
     s.vsync = retraceKeepsTheRate(s);
     Uint32 flags = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     s.renderer = SDL_CreateRenderer(s.window, -1, flags);
-    if (!s.renderer) return error = sdlError("cannot create a renderer"), false;
+    if (!s.renderer) return failWith(error, sdlError("cannot create a renderer"));
     // The picture keeps config.txt's size and is scaled to fill the window or screen, its
     // shape kept, with black bars where the shapes differ. Fractional scales are allowed:
     // whole-number steps would leave a 1024 x 768 picture at its own size in most maximised
@@ -115,7 +121,7 @@ static bool createFont(SdlState& s, std::string& error) {
         if (fontCodes[slot] < 256) s.glyphSlot[fontCodes[slot]] = slot;
     }
     s.font = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasW, atlasH);
-    if (!s.font) return error = sdlError("cannot create the font texture"), false;
+    if (!s.font) return failWith(error, sdlError("cannot create the font texture"));
     SDL_UpdateTexture(s.font, nullptr, px.data(), atlasW * 4);
     SDL_SetTextureScaleMode(s.font, SDL_ScaleModeNearest);  // crisp pixels even when enlarged
     return true;
@@ -125,7 +131,7 @@ static bool createFont(SdlState& s, std::string& error) {
 static bool createWhite(SdlState& s, std::string& error) {
     s.white = SdlImage{};
     s.white.w = s.white.h = 2;
-    if (!placeImage(s, s.white, std::vector<uint8_t>(16, 255))) return error = sdlError("cannot create the image atlas"), false;
+    if (!placeImage(s, s.white, std::vector<uint8_t>(16, 255))) return failWith(error, sdlError("cannot create the image atlas"));
     return true;
 }
 
@@ -187,20 +193,24 @@ static void saveFrame(SdlState& s) {
 
 bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& error) {
     SdlState& s = *st;
-    if (s.window) return error = "the graphics are already open", false;
+    if (s.window) return failWith(error, "the graphics are already open");
     if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
-        return error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range", false;
+        return failWith(error, "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range");
     noDisplay = false;
     int started;
     {
         QuietStderr quiet;  // libwayland's own complaint when there is no Wayland display
         started = SDL_Init(SDL_INIT_VIDEO);
     }
-    if (started != 0) return error = displayUnreachable(), noDisplay = true, false;
+    if (started != 0) {
+        noDisplay = true;
+        return failWith(error, displayUnreachable());
+    }
     s.videoUp = true;
     if (!realDisplay()) {
         closeGraphics();
-        return error = displayUnreachable(), noDisplay = true, false;
+        noDisplay = true;
+        return failWith(error, displayUnreachable());
     }
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
     // One pixel of mouse travel turns the player by one degree, however large the window is.
@@ -538,19 +548,22 @@ Image* SdlBackend::loadImageFile(const std::string& file) {
     SdlState& s = *st;
     int w = 0, h = 0, maxW = 0, maxH = 0;
     std::vector<uint8_t> rgba;
+    auto refuse = [this](std::string why) -> Image* {
+        loadError = std::move(why);
+        return nullptr;
+    };
     loadError = whyUnreadable(file);
     if (!loadError.empty()) return nullptr;
-    if (!s.renderer) return loadError = "the graphics are not open", nullptr;
+    if (!s.renderer) return refuse("the graphics are not open");
     if (!loadPng(file, w, h, rgba, loadError)) return nullptr;
     maxTexture(s, maxW, maxH);
     if (w > maxW || h > maxH)
-        return loadError = "the image is " + std::to_string(w) + " x " + std::to_string(h) +
-                           " pixels, larger than the largest texture of this graphics driver (" +
-                           std::to_string(maxW) + " x " + std::to_string(maxH) + ")",
-               nullptr;
+        return refuse("the image is " + std::to_string(w) + " x " + std::to_string(h) +
+                      " pixels, larger than the largest texture of this graphics driver (" + std::to_string(maxW) +
+                      " x " + std::to_string(maxH) + ")");
     auto img = std::make_unique<SdlImage>();
     img->file = file, img->w = w, img->h = h;
-    if (!placeImage(s, *img, rgba)) return loadError = sdlError("no texture could be made for it"), nullptr;
+    if (!placeImage(s, *img, rgba)) return refuse(sdlError("no texture could be made for it"));
     s.images.push_back(std::move(img));
     return s.images.back().get();
 }

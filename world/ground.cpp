@@ -30,14 +30,20 @@ namespace {
 
 constexpr int sourceSide = ChunkCells + 1;  // the square of the cells whose calls reach into a chunk
 constexpr int lastChunk = (MapSize - 1) / ChunkCells;
-constexpr int spareChunk = INT_MIN;  // the place of a canvas made ahead, before any chunk has it
+// What a canvas of the pool holds.
+enum class Picture : uint8_t {
+    Spare,  // made ahead: no chunk has it yet, and `i`, `j` and `cells` mean nothing
+    Stale,  // chunk (i, j), whose picture is still to be drawn, or drawn again
+    Ready,  // chunk (i, j), drawn from `cells`
+};
 
 struct Chunk {
     plat::Canvas* canvas = nullptr;
     int i = 0, j = 0;
-    bool ready = false;  // the canvas holds the picture of `cells`
-    uint32_t used = 0;   // the frame that last wanted it
+    Picture picture = Picture::Spare;
+    uint32_t used = 0;  // the frame that last wanted it
     uint8_t cells[sourceSide * sourceSide] = {};
+    bool isChunk(int ci, int cj) const { return picture != Picture::Spare && i == ci && j == cj; }
 };
 
 struct Cache {
@@ -45,7 +51,7 @@ struct Cache {
     std::array<const plat::Image*, 5> tiles{};
     std::vector<Chunk> chunks;
     uint32_t frame = 0;
-    bool drewOne = false;  // a chunk was drawn into during this frame
+    bool paintedThisFrame = false;  // a chunk was drawn into during this frame: enough for one
 } cache;
 
 // Chunks i0..i1 by j0..j1; empty when i0 > i1 or j0 > j1.
@@ -68,11 +74,12 @@ struct Stamps {
 
 uint32_t chunkKey(int i, int j) { return uint32_t(i + 1) << 16 | uint32_t(j + 1); }
 
-// The latest ground TMap::draw showed; `held` when it came from the chunks.
-struct Shown {
-    bool held = false;
+// The latest ground TMap::draw showed: from the chunks (and so with every stamp filed before
+// it) for camera (cx, cy) and w x h pixels, or tile by tile.
+struct LatestGround {
+    bool fromChunks = false;
     int cx = 0, cy = 0, w = 0, h = 0;
-} shown;
+} latest;
 
 // The chunks that meet the world pixels x0..x1 by y0..y1 and hold anything.
 Span chunksMeeting(int x0, int x1, int y0, int y1) {
@@ -109,16 +116,23 @@ void readCells(int i, int j, uint8_t* out) {
         }
 }
 
-bool fresh(const Chunk& c) {
+// Whether the chunk's canvas shows its cells as the grid holds them now.
+bool showsTheGridNow(const Chunk& c) {
     uint8_t now[sourceSide * sourceSide];
     readCells(c.i, c.j, now);
-    return c.ready && std::memcmp(now, c.cells, sizeof now) == 0;
+    return c.picture == Picture::Ready && std::memcmp(now, c.cells, sizeof now) == 0;
 }
 
 Chunk* find(int i, int j) {
     for (Chunk& c : cache.chunks)
-        if (c.i == i && c.j == j && c.canvas) return &c;
+        if (c.isChunk(i, j)) return &c;
     return nullptr;
+}
+
+// Every chunk drawn so far is to be drawn again before it shows.
+void markAllStale() {
+    for (Chunk& c : cache.chunks)
+        if (c.picture == Picture::Ready) c.picture = Picture::Stale;
 }
 
 // The chunk not wanted this frame that was wanted longest ago.
@@ -145,7 +159,7 @@ void giveUp() {
 // A slot for chunk (i, j): a canvas made ahead for no chunk yet, a new canvas while the pool
 // is below `limit`, else the least recently wanted one. Null when a canvas cannot be made.
 Chunk* slotFor(int i, int j, size_t limit) {
-    auto spare = std::find_if(cache.chunks.begin(), cache.chunks.end(), [](const Chunk& k) { return k.i == spareChunk; });
+    auto spare = std::find_if(cache.chunks.begin(), cache.chunks.end(), [](const Chunk& k) { return k.picture == Picture::Spare; });
     Chunk* c = spare != cache.chunks.end() ? &*spare : nullptr;
     if (!c && (cache.chunks.size() < limit || !(c = leastRecent()))) {
         plat::Canvas* canvas = plat::createCanvas(ChunkPixels, ChunkPixels);
@@ -153,14 +167,14 @@ Chunk* slotFor(int i, int j, size_t limit) {
         cache.chunks.push_back(Chunk{canvas});
         c = &cache.chunks.back();
     }
-    c->i = i, c->j = j, c->ready = false, c->used = cache.frame;
+    c->i = i, c->j = j, c->picture = Picture::Stale, c->used = cache.frame;
     return c;
 }
 
 // Draws the chunk's picture into its canvas, starting from black like the cleared screen.
 bool paint(Chunk& c) {
     if (!plat::drawInto(c.canvas)) return false;
-    cache.drewOne = true;
+    cache.paintedThisFrame = true;
     plat::clear();
     int x0 = c.i * ChunkCells, y0 = c.j * ChunkCells;
     int ox = x0 * 64 - 32, oy = y0 * 64 - 32;
@@ -171,14 +185,14 @@ bool paint(Chunk& c) {
     if (filed != stamps.byChunk.end())
         for (uint32_t n : filed->second) drawSprite(stamps.sprites[n], ox, oy);
     readCells(c.i, c.j, c.cells);
-    c.ready = true;
+    c.picture = Picture::Ready;
     return plat::drawInto(nullptr);
 }
 
-// Chunk (i, j) ready to show; null when a canvas failed.
-Chunk* prepared(int i, int j, size_t limit) {
+// Chunk (i, j), drawn now if it must be, ready to show; null when a canvas failed.
+Chunk* readyToShow(int i, int j, size_t limit) {
     Chunk* c = find(i, j);
-    if (c && fresh(*c)) return c;
+    if (c && showsTheGridNow(*c)) return c;
     if (!c) c = slotFor(i, j, limit);
     return c && paint(*c) ? c : nullptr;
 }
@@ -190,14 +204,14 @@ bool nextAhead(const Span& ahead, const Span& view, int& bi, int& bj) {
         for (int j = ahead.j0; j <= ahead.j1; ++j) {
             int d = std::abs(2 * i - view.i0 - view.i1) + std::abs(2 * j - view.j0 - view.j1);
             const Chunk* c = d < best ? find(i, j) : nullptr;
-            if (d < best && !(c && c->ready)) best = d, bi = i, bj = j;
+            if (d < best && !(c && c->picture == Picture::Ready)) best = d, bi = i, bj = j;
         }
     return best != INT_MAX;
 }
 
 void markWanted(const Span& s) {
     for (Chunk& c : cache.chunks)
-        if (s.holds(c.i, c.j)) c.used = cache.frame;
+        if (c.picture != Picture::Spare && s.holds(c.i, c.j)) c.used = cache.frame;
 }
 
 // Draws the stamps filed since the last frame into the chunks made before them (a chunk made
@@ -206,7 +220,7 @@ bool drawPendingStamps() {
     for (Chunk& c : cache.chunks) {
         bool into = false;
         for (const auto& [span, n] : stamps.pending) {
-            if (!c.ready || !span.holds(c.i, c.j)) continue;
+            if (c.picture != Picture::Ready || !span.holds(c.i, c.j)) continue;
             if (!into && !(into = plat::drawInto(c.canvas))) return false;
             drawSprite(stamps.sprites[n], c.i * ChunkPixels - 32, c.j * ChunkPixels - 32);
         }
@@ -221,19 +235,19 @@ bool drawPendingStamps() {
 bool startFrame() {
     // Without canvases, or with the cache off, no chunk waits for the stamps filed: chunks
     // drawn later draw every stamp filed under them.
-    if (!plat::canvasesOffered()) {
-        if (!stamps.pending.empty())
-            for (Chunk& c : cache.chunks) c.ready = false;
-        return stamps.pending.clear(), false;
+    if (!plat::canvasesOffered() || cache.off) {
+        if (!stamps.pending.empty()) markAllStale();
+        stamps.pending.clear();
+        return false;
     }
-    if (cache.off) return stamps.pending.clear(), false;
     std::array<const plat::Image*, 5> tiles{TileImages[0], TileImages[1], TileImages[2], TileImages[3], TileImages[4]};
-    if (tiles != cache.tiles)
-        for (Chunk& c : cache.chunks) c.ready = false;
+    if (tiles != cache.tiles) markAllStale();
     cache.tiles = tiles;
-    ++cache.frame, cache.drewOne = false;
-    if (!drawPendingStamps()) return giveUp(), false;
-    return true;
+    ++cache.frame;
+    cache.paintedThisFrame = false;
+    if (drawPendingStamps()) return true;
+    giveUp();
+    return false;
 }
 
 // The pool holds the chunks that can meet the view and its margin, and one more column and
@@ -267,15 +281,18 @@ bool drawGroundCached(int cx, int cy, int w, int h) {
     // untouched for the tile-by-tile path.
     for (int i = view.i0; i <= view.i1; ++i)
         for (int j = view.j0; j <= view.j1; ++j)
-            if (!prepared(i, j, limit)) return giveUp(), false;
+            if (!readyToShow(i, j, limit)) {
+                giveUp();
+                return false;
+            }
     for (int i = view.i0; i <= view.i1; ++i)
         for (int j = view.j0; j <= view.j1; ++j) plat::drawCanvas(find(i, j)->canvas, i * ChunkPixels - 32 - cx, j * ChunkPixels - 32 - cy);
     int i, j;
-    if (!cache.drewOne && nextAhead(ahead, view, i, j) && !prepared(i, j, limit)) giveUp();
+    if (!cache.paintedThisFrame && nextAhead(ahead, view, i, j) && !readyToShow(i, j, limit)) giveUp();
     // The tile-by-tile path leaves the colour at the grey of the last cell it drew.
     int grey = groundGrey(x1, y1);
     plat::setColor(grey, grey, grey);
-    shown = Shown{true, cx, cy, w, h};
+    latest = LatestGround{true, cx, cy, w, h};
     return true;
 }
 
@@ -283,7 +300,7 @@ bool drawGroundCached(int cx, int cy, int w, int h) {
 
 // From the chunks where they can show it, else tile by tile: the same picture.
 int TMap::draw(int cx, int cy, int w, int h) {
-    shown.held = false;
+    latest.fromChunks = false;
     if (!drawGroundCached(cx, cy, w, h)) drawGroundTiles(cx, cy, w, h);
     return 0;
 }
@@ -310,12 +327,12 @@ bool groundStamp(const GroundSprite& sprite) {
 
 void groundClearStamps() {
     stamps = Stamps{};
-    for (Chunk& c : cache.chunks) c.ready = false;
-    shown.held = false;
+    markAllStale();
+    latest.fromChunks = false;
 }
 
 bool groundHoldsStamps(int cx, int cy, int w, int h) {
-    return shown.held && shown.cx == cx && shown.cy == cy && shown.w >= w && shown.h >= h;
+    return latest.fromChunks && latest.cx == cx && latest.cy == cy && latest.w >= w && latest.h >= h;
 }
 
 int groundReserve(int w, int h, int count) {
@@ -327,7 +344,7 @@ int groundReserve(int w, int h, int count) {
     for (; !cache.off && made < count && cache.chunks.size() < std::min(first, poolLimit(w, h)); ++made) {
         plat::Canvas* canvas = plat::createCanvas(ChunkPixels, ChunkPixels);
         if (!canvas) break;  // the first frame of play tries again, and says so if it must
-        cache.chunks.push_back(Chunk{canvas, spareChunk, spareChunk});
+        cache.chunks.push_back(Chunk{canvas});
     }
     return made;
 }
@@ -336,5 +353,5 @@ void groundRelease() {
     dropAll();
     cache = Cache{};
     stamps.pending.clear();
-    shown.held = false;
+    latest.fromChunks = false;
 }
