@@ -69,6 +69,8 @@ struct Tfigur {
 };
 
 extern Registry<FigurRef> Figures;
+// The figure the player steers; it stays in Figures when it dies, for the last frame.
+extern FigurRef Player;
 
 // A projectile of one of the five weapon kinds.
 struct tshot {

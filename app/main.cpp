@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "actors/actors.h"
 #include "app/app.h"
 #include "app/playfolder.h"
 #include "platform/replay.h"

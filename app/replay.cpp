@@ -1,5 +1,6 @@
 // Replays of the game: every run records itself into last.replay; a replay is checked frame
 // for frame without a window, or watched in one. The file itself is platform/replay.h's.
+#include "actors/actors.h"
 #include "app.h"
 #include "playfolder.h"
 #include "platform/recorder.h"

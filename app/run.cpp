@@ -1,5 +1,6 @@
 // The main loop: player control, camera, the frame's passes in stacking order, and the
 // score screen.
+#include "actors/actors.h"
 #include "app.h"
 #include "world/world.h"
 

@@ -1,5 +1,5 @@
 // Drawing the visible part of the island, column by column, under everything else.
-#include "app/app.h"
+#include "state/state.h"
 #include "world.h"
 
 // From the chunk cache where the backend offers canvases, else tile by tile: the same picture.
