@@ -5,8 +5,11 @@
 
 // A fixed seed from TERVANA_SEED reproduces a world; without it every start differs.
 static bool startSeed(uint32_t& seed) {
-    std::string fixed = plat::environment("TERVANA_SEED");
-    if (fixed.empty()) return seed = plat::systemSeed(), true;
+    std::string fixed = plat::switches().seed;
+    if (fixed.empty()) {
+        seed = plat::systemSeed();
+        return true;
+    }
     if (plat::parseSeed(fixed, seed)) return true;
     plat::reportError("TERVANA_SEED is \"" + fixed + "\", which is no seed: write a whole number from 0 to 4294967295, "
                       "or unset it for a new island at every start.");
@@ -18,7 +21,7 @@ static const char* configHelp =
     "for example 1024, 768, 0 and 60.";
 
 // A window must be at least one pixel and no larger than any display could show.
-static bool sizeUsable(int32_t w, int32_t h) { return w > 0 && h > 0 && w <= 16384 && h <= 16384; }
+static bool sizeUsable(int32_t w, int32_t h) { return w > 0 && h > 0 && w <= plat::maxSide && h <= plat::maxSide; }
 
 int Tapp::init() {
     uint32_t seed;

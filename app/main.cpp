@@ -42,7 +42,7 @@ int reportEscape(plat::SdlBackend& sdl, const char* what, const std::string& det
 // TERVANA_SWEEP=plain or avx2 forces one build of the shots' sweep, so that a replay can be
 // checked with each; unset, the machine's best runs.
 bool chooseSweep() {
-    std::string path = plat::environment("TERVANA_SWEEP");
+    std::string path = plat::switches().sweep;
     if (path.empty()) return true;
     ShotSweep s = path == "plain" ? ShotSweep::Plain : path == "avx2" ? ShotSweep::Avx2 : ShotSweep::Best;
     if (s != ShotSweep::Best && useShotSweep(s)) return true;

@@ -119,7 +119,10 @@ int Tapp::run() {
         away = false;
         playFrame();
         keepSettings();
-        if (plat::quitRequested()) return replayEnd(), 0;
+        if (plat::quitRequested()) {
+            replayEnd();
+            return 0;
+        }
     } while (GameOver == 0);
     replayEnd();
     startScore();

@@ -14,7 +14,6 @@ namespace plat {
 // Generated at build time from a console font: fontCodes[] and fontGlyphs[][16].
 #include "font_glyphs.inc"
 
-static constexpr int maxSide = 16384;  // larger windows are refused rather than attempted
 // The glyph atlas: 16 columns of 10 x 18 cells, each an 8 x 16 glyph inside a 1 px gap.
 static constexpr int glyphSlots = int(sizeof fontCodes / sizeof fontCodes[0]);
 static constexpr int cellW = 10, cellH = 18, atlasColumns = 16;
@@ -45,7 +44,10 @@ static bool createWindow(SdlState& s, int w, int h, int depth, int rate, std::st
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= s.fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE;
     s.window = SDL_CreateWindow("Tervana", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!s.window) return error = sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window"), false;
+    if (!s.window) {
+        error = sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window");
+        return false;
+    }
     if (!s.fullscreen) return true;
     SDL_DisplayMode want{formatForDepth(depth), w, h, rate, nullptr}, mode;
     if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(s.window), &want, &mode) && SDL_SetWindowDisplayMode(s.window, &mode) == 0)
@@ -88,7 +90,10 @@ static bool createRenderer(SdlState& s, std::string& error) {
     s.vsync = retraceKeepsTheRate(s);
     Uint32 flags = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     s.renderer = SDL_CreateRenderer(s.window, -1, flags);
-    if (!s.renderer) return error = sdlError("cannot create a renderer"), false;
+    if (!s.renderer) {
+        error = sdlError("cannot create a renderer");
+        return false;
+    }
     // The picture keeps config.txt's size and is scaled to fill the window or screen, its
     // shape kept, with black bars where the shapes differ. Fractional scales are allowed:
     // whole-number steps would leave a 1024 x 768 picture at its own size in most maximised
@@ -115,7 +120,10 @@ static bool createFont(SdlState& s, std::string& error) {
         if (fontCodes[slot] < 256) s.glyphSlot[fontCodes[slot]] = slot;
     }
     s.font = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasW, atlasH);
-    if (!s.font) return error = sdlError("cannot create the font texture"), false;
+    if (!s.font) {
+        error = sdlError("cannot create the font texture");
+        return false;
+    }
     SDL_UpdateTexture(s.font, nullptr, px.data(), atlasW * 4);
     SDL_SetTextureScaleMode(s.font, SDL_ScaleModeNearest);  // crisp pixels even when enlarged
     return true;
@@ -125,7 +133,10 @@ static bool createFont(SdlState& s, std::string& error) {
 static bool createWhite(SdlState& s, std::string& error) {
     s.white = SdlImage{};
     s.white.w = s.white.h = 2;
-    if (!placeImage(s, s.white, std::vector<uint8_t>(16, 255))) return error = sdlError("cannot create the image atlas"), false;
+    if (!placeImage(s, s.white, std::vector<uint8_t>(16, 255))) {
+        error = sdlError("cannot create the image atlas");
+        return false;
+    }
     return true;
 }
 
@@ -187,20 +198,31 @@ static void saveFrame(SdlState& s) {
 
 bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& error) {
     SdlState& s = *st;
-    if (s.window) return error = "the graphics are already open", false;
-    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
-        return error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range", false;
+    if (s.window) {
+        error = "the graphics are already open";
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
+        error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range";
+        return false;
+    }
     noDisplay = false;
     int started;
     {
         QuietStderr quiet;  // libwayland's own complaint when there is no Wayland display
         started = SDL_Init(SDL_INIT_VIDEO);
     }
-    if (started != 0) return error = displayUnreachable(), noDisplay = true, false;
+    if (started != 0) {
+        error = displayUnreachable();
+        noDisplay = true;
+        return false;
+    }
     s.videoUp = true;
     if (!realDisplay()) {
         closeGraphics();
-        return error = displayUnreachable(), noDisplay = true, false;
+        error = displayUnreachable();
+        noDisplay = true;
+        return false;
     }
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
     // One pixel of mouse travel turns the player by one degree, however large the window is.
@@ -212,10 +234,11 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     }
     s.draw = DrawState{};
     s.epoch = freshEpoch();
-    std::string log = environment("TERVANA_FRAME_LOG"), why;
+    Switches on = switches();
+    std::string log = on.frameLog, why;
     if (!log.empty() && !(s.frameLog = openOwnFile(log, true, why)))
         reportWarning("cannot write the frame log \"" + log + "\" named by TERVANA_FRAME_LOG: " + why);
-    s.frameLogName = log, s.presents = 0, s.shotFrames = frameNumbers(environment("TERVANA_FRAME_SHOTS"));
+    s.frameLogName = log, s.presents = 0, s.shotFrames = frameNumbers(on.frameShots);
     startPacing(s);
     startInput(s);
     return true;
@@ -462,10 +485,16 @@ static uint32_t nextCodePoint(std::string_view t, size_t& i) {
     auto byte = [&](size_t k) { return k < t.size() ? uint8_t(t[k]) : uint8_t(0); };
     uint8_t b0 = byte(i);
     int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
-    if (len == 0) return ++i, 0xFFFD;
+    if (len == 0) {
+        ++i;
+        return 0xFFFD;
+    }
     uint32_t cp = len == 1 ? b0 : b0 & (0x7F >> len);
     for (int k = 1; k < len; ++k) {
-        if ((byte(i + size_t(k)) & 0xC0) != 0x80) return ++i, 0xFFFD;
+        if ((byte(i + size_t(k)) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
         cp = cp << 6 | (byte(i + size_t(k)) & 0x3F);
     }
     i += size_t(len);
@@ -509,7 +538,7 @@ void SdlBackend::drawText(std::string_view utf8, double x, double y) {
 // The largest texture the renderer takes, which bounds the images it can draw.
 static void maxTexture(SdlState& s, int& w, int& h) {
     SDL_RendererInfo info;
-    w = h = maxPngSide;
+    w = h = maxSide;
     if (SDL_GetRendererInfo(s.renderer, &info) != 0) return;
     if (info.max_texture_width > 0) w = info.max_texture_width;
     if (info.max_texture_height > 0) h = info.max_texture_height;
@@ -541,7 +570,10 @@ Image* SdlBackend::loadImageFile(const std::string& file) {
     std::vector<uint8_t> rgba;
     loadError = whyUnreadable(file);
     if (!loadError.empty()) return nullptr;
-    if (!s.renderer) return loadError = "the graphics are not open", nullptr;
+    if (!s.renderer) {
+        loadError = "the graphics are not open";
+        return nullptr;
+    }
     if (!loadPng(file, w, h, rgba, loadError)) return nullptr;
     maxTexture(s, maxW, maxH);
     if (w > maxW || h > maxH)
@@ -551,7 +583,10 @@ Image* SdlBackend::loadImageFile(const std::string& file) {
                nullptr;
     auto img = std::make_unique<SdlImage>();
     img->file = file, img->w = w, img->h = h;
-    if (!placeImage(s, *img, rgba)) return loadError = sdlError("no texture could be made for it"), nullptr;
+    if (!placeImage(s, *img, rgba)) {
+        loadError = sdlError("no texture could be made for it");
+        return nullptr;
+    }
     s.images.push_back(std::move(img));
     return s.images.back().get();
 }
@@ -694,7 +729,7 @@ int32_t SdlBackend::millis() { return int32_t(st->clock.read(int64_t(steadyMilli
 void SdlBackend::holdClock(bool held) { st->clock.hold(held, int64_t(steadyMillis() - st->clockOrigin)); }
 
 static bool displayAvailable(const SdlState& s) {
-    if (!environment("TERVANA_NO_MESSAGEBOX").empty()) return false;
+    if (switches().noMessageBox) return false;
     std::string driver = environment("SDL_VIDEODRIVER");
     if (driver == "dummy" || driver == "offscreen") return false;
     return s.videoUp || !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty();

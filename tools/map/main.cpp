@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/playfolder.h"
+#include "platform/install.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
 #include "world/world.h"
