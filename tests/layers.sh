@@ -16,21 +16,26 @@ rank() {
 game_folders="platform state world actors app"
 all_folders="$game_folders tools bench fuzz tests"
 # Every include of a project header, as "from-folder to-folder file:line". A header named
-# without a folder is looked up beside the including file first, as the compiler does.
+# without a folder is looked up beside the including file first, as the compiler does; one
+# found nowhere without a folder is made by the build beside the folder's objects.
 arrows() {
     for from in $all_folders; do
-        grep -rnE --include='*.cpp' --include='*.h' '^\s*#\s*include\s*"' "$from" | while IFS= read -r line; do
-            file=${line%%:*}
-            header=$(sed -E 's/^[^"]*"([^"]+)".*/\1/' <<<"$line")
-            if [[ -e "$(dirname "$file")/$header" ]]; then
-                target=$(realpath -m --relative-to=. "$(dirname "$file")/$header")
-            elif [[ $header != */* ]]; then
-                target=$from/$header  # made by the build beside the folder's objects
-            else
-                target=$header
-            fi
-            echo "$from ${target%%/*} ${line%%:*}:$(cut -d: -f2 <<<"$line")"
-        done
+        grep -rnE --include='*.cpp' --include='*.h' '^\s*#\s*include\s*"' "$from" || true
+    done | while IFS=: read -r file line text; do
+        header=${text#*\"}
+        header=${header%%\"*}
+        dir=${file%/*}
+        from=${file%%/*}
+        if [[ -e $dir/$header && $header == *..* ]]; then
+            target=$(realpath -m --relative-to=. "$dir/$header")
+        elif [[ -e $dir/$header ]]; then
+            target=$dir/$header
+        elif [[ $header != */* ]]; then
+            target=$from/$header
+        else
+            target=$header
+        fi
+        echo "$from ${target%%/*} $file:$line"
     done
 }
 if [[ ${1:-} == --arrows ]]; then
