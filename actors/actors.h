@@ -28,9 +28,15 @@ struct Registry {
     // first, so an entry removing itself costs no search. False when none matched.
     template <class P>
     bool removeFirst(P&& same) {
-        if (walking && cursor < items.size() && same(items[cursor])) return removeAt(cursor), true;
+        if (walking && cursor < items.size() && same(items[cursor])) {
+            removeAt(cursor);
+            return true;
+        }
         for (size_t i = 0; i < items.size(); ++i)
-            if (same(items[i])) return removeAt(i), true;
+            if (same(items[i])) {
+                removeAt(i);
+                return true;
+            }
         return false;
     }
     template <class F>
@@ -69,6 +75,8 @@ struct Tfigur {
 };
 
 extern Registry<FigurRef> Figures;
+// The figure the player steers; it stays in Figures when it dies, for the last frame.
+extern FigurRef Player;
 
 // A projectile of one of the five weapon kinds.
 struct tshot {

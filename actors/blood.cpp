@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "actors.h"
-#include "app/app.h"
+#include "state/state.h"
 #include "world/world.h"
 
 std::vector<Tblood> BloodDecals;

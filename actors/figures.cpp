@@ -4,10 +4,11 @@
 #include <iterator>
 
 #include "actors.h"
-#include "app/app.h"
+#include "state/state.h"
 #include "world/world.h"
 
 Registry<FigurRef> Figures;
+FigurRef Player;
 
 // Enemies farther than this from the player (squared, in pixels) sleep through the frame.
 static constexpr double wakeRange2 = 1000000.0;

@@ -1,6 +1,6 @@
 // Pick-up items: first aid and ammunition lying on the ground, handed to the player on touch.
 #include "actors.h"
-#include "app/app.h"
+#include "state/state.h"
 
 Registry<TItem> Items;
 

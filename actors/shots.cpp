@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "actors.h"
-#include "app/app.h"
+#include "state/state.h"
 
 Registry<std::shared_ptr<tshot>> Shots;
 

@@ -1,33 +1,18 @@
-// The game shell: settings, shared globals and asset tables, start-up, the loading
-// sequence with its progress screen, the main loop, the score screen and the display.
+// The game shell: start-up, the loading sequence with its progress screen, the main loop,
+// the score screen and the display, replays, the pause and the player's settings. The state
+// the world and the actors share with it lives below them, in state/state.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "actors/actors.h"
 #include "platform/platform.h"
-
-// Settings from config.txt, read once by Tapp::init.
-extern int32_t ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz;
+#include "state/state.h"
 
 extern uint32_t WorldSeed;  // the seed the world was made from, set by Tapp::init
 // True while a replay plays: no export files are written and no new replay is recorded.
 extern bool Replaying;
-
-extern FigurRef Player;
-extern int32_t CameraX, CameraY;  // world pixel at the screen's top-left corner
-extern int32_t GameOver;          // 0 while playing; 1 the player died; 2 Escape
-
-// Asset tables; a slot is null until the loading sequence fills it.
-extern std::array<plat::Image*, 6> TileImages;
-extern std::array<plat::Image*, 6> FigureImages;
-extern std::array<plat::Image*, 7> ItemImages;
-extern std::array<plat::Image*, 13> ShotImages;
-extern std::array<plat::Sound*, 5> ShotSounds;
-extern plat::Image* BloodImage;
-extern plat::Sound* DeathSound;
 
 // The application; never instantiated. init, laden and run return 0 when all went well;
 // on a failure they have already told the user (stderr and a message box) and return 1.
@@ -43,10 +28,6 @@ struct Tapp {
     static int run();
     static int drawhub();
 };
-
-// The fewest walkable cells an island may have: placing 3001 enemies and 5001 items by
-// random draws over the whole grid must end quickly (see laden.cpp).
-constexpr long smallestIsland = 8192;
 
 // Resets every global and registry to its start-up state, so tests can run a game twice.
 void resetGame();

@@ -1,4 +1,5 @@
 // The heads-up display: life and the five weapons' ammunition as bars in the top-left.
+#include "actors/actors.h"
 #include "app.h"
 
 #include <string>

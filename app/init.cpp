@@ -6,7 +6,7 @@
 
 // A fixed seed from TERVANA_SEED reproduces a world; without it every start differs.
 static bool startSeed(uint32_t& seed) {
-    std::string fixed = plat::environment("TERVANA_SEED");
+    std::string fixed = plat::switches().seed;
     if (fixed.empty()) {
         seed = plat::systemSeed();
         return true;
@@ -22,7 +22,7 @@ static const char* configHelp =
     "for example 1024, 768, 0 and 60.";
 
 // A window must be at least one pixel and no larger than any display could show.
-static bool sizeUsable(int32_t w, int32_t h) { return w > 0 && h > 0 && w <= 16384 && h <= 16384; }
+static bool sizeUsable(int32_t w, int32_t h) { return w > 0 && h > 0 && w <= plat::maxSide && h <= plat::maxSide; }
 
 int Tapp::init() {
     uint32_t seed;

@@ -1,5 +1,6 @@
 // The loading sequence: images, the world, sounds, the population and the export files,
 // each stage announced by a progress screen.
+#include "actors/actors.h"
 #include "app.h"
 #include "world/world.h"
 
@@ -51,34 +52,12 @@ void loadItems() {
     for (int n = 0; n < 7; ++n) loadImageInto(ItemImages[size_t(n)], files[n]);
 }
 
-void createMap() {
-    if (TMap::Create(TMap::CDungeon) != 0) failure = TMap::lastError;
-}
-
-void smooth() { TMap::smoothmap(1, 1); }
-void check() { TMap::checkmap(); }
-void fillWater() { TMap::fillwatermap(); }
-void decorate() { TMap::dekoratemap(4); }
-
-// Walkable cells that the placements can draw: x and y in 1..2047.
-long landCells() {
-    long n = 0;
-    for (int x = 1; x < MapSize; ++x)
-        for (int y = 1; y < MapSize; ++y) n += TMap::getpos(x, y) == 1;
-    return n;
-}
-
-// The last generation stage also makes sure the placements below end soon: each draws cells
-// of the whole grid until one is walkable, so its cost grows as the land shrinks, and a
-// handful of cells would keep loading busy for minutes (and crowd 3001 enemies onto them).
-void regions() {
-    TMap::bereichmap(20);
-    long cells = landCells();
-    if (cells >= smallestIsland) return;
-    failure = "the island has only " + std::to_string(cells) + " walkable cells, too few for 3001 enemies and 5001 "
-              "pick-ups (at least " + std::to_string(smallestIsland) + " are needed). Change map.txt " +
-              plat::whereIs("map.txt") + ": more path segments (line 1), longer segments (lines 2 and 3), wider "
-              "paths (lines 4 and 5) or larger rooms (line 6) give more land; readme.txt explains the seven lines.";
+// A generation pass of the world's table. The last one also makes sure the placements below
+// end soon: each draws cells of the whole grid until one is walkable, so its cost grows as the
+// land shrinks, and a handful of cells would keep loading busy for minutes.
+void generate(size_t pass) {
+    if (GenerationPasses[pass].run() != 0) failure = TMap::lastError;
+    else if (pass + 1 == GenerationPasses.size()) failure = islandTooSmall(landCells());
 }
 
 void loadShotSounds() {
@@ -112,16 +91,18 @@ void placeItems() {
 void saveMaps() {
     if (Replaying) return;  // a replay's world is the recorded one's, already exported then
     plat::removeStaleTemporaries(".");  // what runs killed while they wrote left behind
-    static const struct { const char* file; int first, last; } exports[] = {
-        {"mapall.map", 0, 7}, {"mapcol.map", 7, 7}, {"maptyp.map", 5, 6}, {"maphight.map", 0, 4}};
-    for (auto& e : exports)
+    for (const ExportFile& e : ExportFiles)
         if (TMap::Savemap(e.file, e.first, e.last) != 0) plat::reportWarning(TMap::lastError + "; the game goes on without it");
 }
 
+// A loading stage loads assets, places actors or writes files by `work`, or runs the world's
+// generation pass `pass`, whose caption it shows.
 struct Stage {
     int percent;
     const char* caption;
     void (*work)();
+    int pass = -1;
+    const char* title() const { return pass < 0 ? caption : GenerationPasses[size_t(pass)].caption; }
 };
 
 const Stage stages[] = {
@@ -130,12 +111,12 @@ const Stage stages[] = {
     {6, "Schuesse", loadShots},
     {9, "Blut wird abgezapft", loadBlood},
     {13, "Item", loadItems},
-    {20, "Erstelle Map", createMap},
-    {25, "Runde Ecken", smooth},
-    {35, "Begehe Map", check},
-    {40, "Fuelle Ozeane", fillWater},
-    {55, "Dekoriere Umgebung", decorate},
-    {70, "Suche Waelder", regions},
+    {20, nullptr, nullptr, 0},
+    {25, nullptr, nullptr, 1},
+    {35, nullptr, nullptr, 2},
+    {40, nullptr, nullptr, 3},
+    {55, nullptr, nullptr, 4},
+    {70, nullptr, nullptr, 5},
     {80, "Sounds werden aufgenommen", loadShotSounds},
     {85, "Leute sterben nicht lautlos!", loadDeathSound},
     {88, "Gegner werden geboren", placeEnemies},
@@ -147,13 +128,14 @@ const Stage stages[] = {
 // where, instead of the program ending without a word.
 void runStage(const Stage& stage) {
     try {
-        stage.work();
+        if (stage.pass < 0) stage.work();
+        else generate(size_t(stage.pass));
         // Two of the ground's canvases a stage while the screen waits for its next frame,
         // instead of a pause at the first frame of play.
         groundReserve(ScreenWidth, ScreenHeight, 2);
     } catch (const std::bad_alloc&) {
         if (failure.empty())
-            failure = std::string("the memory ran out while loading (\"") + stage.caption +
+            failure = std::string("the memory ran out while loading (\"") + stage.title() +
                       "\"); close other programs or allow the game more memory.";
     }
 }
@@ -167,7 +149,7 @@ void runStage(const Stage& stage) {
 int Tapp::laden() {
     failure.clear();
     for (const Stage& stage : stages) {
-        ladeb(stage.percent, stage.caption);
+        ladeb(stage.percent, stage.title());
         if (plat::quitRequested()) return 0;
         runStage(stage);
         if (plat::quitRequested()) return 0;

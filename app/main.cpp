@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "actors/actors.h"
 #include "app/app.h"
 #include "app/playfolder.h"
 #include "platform/replay.h"
@@ -41,7 +42,7 @@ int reportEscape(const char* what, const std::string& detail) {
 // TERVANA_SWEEP=plain or avx2 forces one build of the shots' sweep, so that a replay can be
 // checked with each; unset, the machine's best runs.
 bool chooseSweep() {
-    std::string path = plat::environment("TERVANA_SWEEP");
+    std::string path = plat::switches().sweep;
     if (path.empty()) return true;
     ShotSweep s = path == "plain" ? ShotSweep::Plain : path == "avx2" ? ShotSweep::Avx2 : ShotSweep::Best;
     if (s != ShotSweep::Best && useShotSweep(s)) return true;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "actors/actors.h"
 #include "app.h"
 #include "world/world.h"
 

@@ -1,6 +1,7 @@
 // Where the installed game plays: the policy of the player's own folder.
 #include "app/playfolder.h"
 
+#include "platform/install.h"
 #include "platform/platform.h"
 
 // The build sets it from the installation's layout.

@@ -1,5 +1,6 @@
 // Replays of the game: every run records itself into last.replay; a replay is checked frame
 // for frame without a window, or watched in one. The file itself is platform/replay.h's.
+#include "actors/actors.h"
 #include "app.h"
 #include "playfolder.h"
 #include "platform/recorder.h"
@@ -169,9 +170,15 @@ Verdict playBack(plat::ReplayReader& r, plat::ReplayBackend& b, bool watching) {
     plat::FrameReads f;
     const plat::Checkpoint* checkpoint = nullptr;
     for (;;) {
-        if (watching && b.viewerQuits()) return v.viewerQuit = true, v;
+        if (watching && b.viewerQuits()) {
+            v.viewerQuit = true;
+            return v;
+        }
         if (!r.next(f, checkpoint, v.damage)) break;
-        if (GameOver != 0) return differs(v, v.frames, "the end of the game"), v;
+        if (GameOver != 0) {
+            differs(v, v.frames, "the end of the game");
+            return v;
+        }
         b.answer(f);
         playFrame();
         ++v.frames;
@@ -303,7 +310,10 @@ int checkReplay(const std::string& file) {
 int watchReplay(plat::ReplayBackend& b, const std::string& file) {
     plat::ReplayReader r;
     std::string error;
-    if (!loadReplay(r, file, error)) return plat::reportError(error), 2;
+    if (!loadReplay(r, file, error)) {
+        plat::reportError(error);
+        return 2;
+    }
     if (int status = choosePlayFolder(); status != 0) return status;
     int status = startFrom(r.header, true);
     if (status >= 0) return status;

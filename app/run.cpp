@@ -1,5 +1,6 @@
 // The main loop: player control, camera, the frame's passes in stacking order, and the
 // score screen.
+#include "actors/actors.h"
 #include "app.h"
 #include "world/world.h"
 
@@ -118,7 +119,10 @@ int Tapp::run() {
         away = false;
         playFrame();
         keepSettings();
-        if (plat::quitRequested()) return replayEnd(), 0;
+        if (plat::quitRequested()) {
+            replayEnd();
+            return 0;
+        }
     } while (GameOver == 0);
     replayEnd();
     startScore();

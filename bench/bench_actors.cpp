@@ -3,6 +3,7 @@
 // an island that is land everywhere.
 #include <benchmark/benchmark.h>
 
+#include "actors/actors.h"
 #include "app/app.h"
 #include "platform/recorder.h"
 #include "world/world.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "actors/actors.h"
 #include "app/app.h"
 #include "platform/recorder.h"
 #include "world/world.h"

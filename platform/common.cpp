@@ -1,5 +1,6 @@
 // Backend-independent parts of the platform: dice, degrees, text conversion, files,
 // frame pacing and key counting. Both backends and the tools share them.
+#include "install.h"
 #include "platform.h"
 
 #include <dirent.h>
@@ -144,7 +145,10 @@ static const char* notAFile(mode_t mode) {
 std::FILE* openOwnFile(const std::string& name, bool writing, std::string& why) {
     int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
     int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return why = errno == ENXIO ? notAFile(S_IFIFO) : std::strerror(errno), nullptr;
+    if (fd < 0) {
+        why = errno == ENXIO ? notAFile(S_IFIFO) : std::strerror(errno);
+        return nullptr;
+    }
     struct stat st;
     const char* refused = ::fstat(fd, &st) != 0 ? std::strerror(errno) : notAFile(st.st_mode);
     // A device may wait on reads and writes as it likes; only the opening must not.
@@ -175,6 +179,17 @@ bool fileExists(const std::string& name) {
 std::string environment(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
+}
+
+Switches switches() {
+    Switches s;
+    s.seed = environment("TERVANA_SEED");
+    s.sweep = environment("TERVANA_SWEEP");
+    s.frameLog = environment("TERVANA_FRAME_LOG");
+    s.frameShots = environment("TERVANA_FRAME_SHOTS");
+    s.noBlit = std::getenv("TERVANA_NO_BLIT") != nullptr;
+    s.noMessageBox = !environment("TERVANA_NO_MESSAGEBOX").empty();
+    return s;
 }
 
 bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
@@ -352,9 +367,22 @@ bool FileWriter::replace(const std::string& name) {
         return false;
     }
     target = followLinks(name);
+    adding = false;
     struct stat st;
     // A device is written into as it is; only a plain file can be put in place.
     if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return create(name);
+    return openBeside();
+}
+
+bool FileWriter::add(const std::string& name) {
+    file = target = name;
+    error.clear();
+    temp.clear();
+    adding = true;
+    return openBeside();
+}
+
+bool FileWriter::openBeside() {
     for (int attempt = 0; attempt < 100 && !f; ++attempt) {
         std::string candidate = temporaryName(target);
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -364,8 +392,21 @@ bool FileWriter::replace(const std::string& name) {
         if (!f) ::close(fd), ::unlink(candidate.c_str());
         else temp = candidate;
     }
-    if (!f) error = describe(name, "create");
+    if (!f) error = describe(file, "create");
     return f != nullptr;
+}
+
+// Renaming over the old file replaces it in one step; a link to the new name never replaces
+// a file, so one that another process placed meanwhile stays, and counts as this one.
+bool FileWriter::putInPlace() {
+    if (!adding) {
+        if (::rename(temp.c_str(), target.c_str()) == 0) return true;
+        error = describe(file, "replace");
+        return false;
+    }
+    if (::link(temp.c_str(), target.c_str()) == 0 || errno == EEXIST) return true;
+    error = describe(file, "create");
+    return false;
 }
 
 bool FileWriter::write(const void* data, size_t n) {
@@ -385,8 +426,8 @@ bool FileWriter::close() {
     if (std::fflush(fp) != 0 && error.empty()) error = describe(file, "write");
     if (std::fclose(fp) != 0 && error.empty()) error = describe(file, "close");
     if (!temp.empty()) {
-        if (error.empty() && ::rename(temp.c_str(), target.c_str()) != 0) error = describe(file, "replace");
-        if (!error.empty()) ::unlink(temp.c_str());
+        if (error.empty()) putInPlace();
+        if (adding || !error.empty()) ::unlink(temp.c_str());
         temp.clear();
     }
     return error.empty();
@@ -459,8 +500,8 @@ static bool renameIntoPlace(const std::string& side, const std::string& path, st
     return false;
 }
 
-// Written beside the final name and then linked to it, which never replaces a file: when
-// another start of the game placed the same copy a moment ago, theirs stays and counts.
+// Added, never replacing: when another start of the game placed the same copy a moment ago,
+// theirs stays and counts.
 bool copyFile(const std::string& from, const std::string& to, std::string& error) {
     std::string data;
     if (!readFile(from, data)) {
@@ -468,11 +509,8 @@ bool copyFile(const std::string& from, const std::string& to, std::string& error
         return false;
     }
     FileWriter w;
-    std::string side = temporaryName(to);
-    bool written = w.create(side) && w.write(data.data(), data.size()) && w.close();
+    bool written = w.add(to) && w.write(data.data(), data.size()) && w.close();
     if (!written) error = w.error;
-    else if (::link(side.c_str(), to.c_str()) != 0 && errno != EEXIST) written = false, error = describe(to, "create");
-    ::unlink(side.c_str());
     return written;
 }
 

@@ -41,11 +41,17 @@ struct Psf {
 // glyphs, bit 2 a Unicode table follows: per glyph, 16-bit codes up to FFFF, where FFFE
 // starts multi-code sequences that we do not need.
 static bool parsePsf1(const std::vector<uint8_t>& d, Psf& psf, std::string& error) {
-    if (d.size() < 4 || d[0] != 0x36 || d[1] != 0x04) return error = "not a PSF1 font", false;
+    if (d.size() < 4 || d[0] != 0x36 || d[1] != 0x04) {
+        error = "not a PSF1 font";
+        return false;
+    }
     psf.glyphs = (d[2] & 1) ? 512 : 256;
     psf.height = d[3];
     size_t tableAt = 4 + size_t(psf.glyphs) * psf.height;
-    if (!(d[2] & 2) || d.size() < tableAt) return error = "font has no Unicode table", false;
+    if (!(d[2] & 2) || d.size() < tableAt) {
+        error = "font has no Unicode table";
+        return false;
+    }
     psf.bitmaps = d.data() + 4;
     int glyph = 0;
     bool inSequence = false;
@@ -81,13 +87,28 @@ static bool writeTable(const char* file, const char* source, const Psf& psf) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) return std::fprintf(stderr, "usage: tervana-fontgen FONT.psf.gz OUTPUT.inc\n"), 2;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: tervana-fontgen FONT.psf.gz OUTPUT.inc\n");
+        return 2;
+    }
     std::vector<uint8_t> data;
-    if (!readGzip(argv[1], data)) return std::fprintf(stderr, "tervana-fontgen: cannot read %s\n", argv[1]), 1;
+    if (!readGzip(argv[1], data)) {
+        std::fprintf(stderr, "tervana-fontgen: cannot read %s\n", argv[1]);
+        return 1;
+    }
     Psf psf;
     std::string error;
-    if (!parsePsf1(data, psf, error)) return std::fprintf(stderr, "tervana-fontgen: %s: %s\n", argv[1], error.c_str()), 1;
-    if (psf.height != 16) return std::fprintf(stderr, "tervana-fontgen: %s is not 8 x 16\n", argv[1]), 1;
-    if (!writeTable(argv[2], argv[1], psf)) return std::fprintf(stderr, "tervana-fontgen: cannot write %s\n", argv[2]), 1;
+    if (!parsePsf1(data, psf, error)) {
+        std::fprintf(stderr, "tervana-fontgen: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    if (psf.height != 16) {
+        std::fprintf(stderr, "tervana-fontgen: %s is not 8 x 16\n", argv[1]);
+        return 1;
+    }
+    if (!writeTable(argv[2], argv[1], psf)) {
+        std::fprintf(stderr, "tervana-fontgen: cannot write %s\n", argv[2]);
+        return 1;
+    }
     return 0;
 }

@@ -32,6 +32,10 @@ struct Canvas {
     virtual ~Canvas() = default;
 };
 
+// The largest side of a window, a picture or a texture: what every renderer of our time
+// takes, and far beyond any screen. Larger ones are refused rather than attempted.
+constexpr int maxSide = 16384;
+
 // Blend modes by the numbers the game uses.
 enum Blend { BlendMask = 1, BlendSolid = 2, BlendAlpha = 3, BlendLight = 4, BlendShade = 5 };
 
@@ -255,6 +259,7 @@ struct FileWriter {
     std::string file, error;
     std::string temp;    // while replacing: the name written under until close
     std::string target;  // while replacing: what close puts in place (a link's own file)
+    bool adding = false;  // close never replaces what is there (add)
     FileWriter() = default;
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
@@ -266,10 +271,17 @@ struct FileWriter {
     // everyone may write to (such as /tmp) is refused, as the kernel's protected links would.
     // A device is written into as it is; a named pipe or a socket is refused.
     bool replace(const std::string& name);
+    // As replace, but close puts the file in place only where no entry is by then: what
+    // another process placed meanwhile stays, and counts as written. Links are not followed.
+    bool add(const std::string& name);
     bool write(const void* data, size_t n);
     bool writeLine(std::string_view line);  // the line, then CR LF
     bool close();                           // true only when everything reached the file
     ~FileWriter();
+
+  private:
+    bool openBeside();   // opens `temp`, a fresh name beside `target`
+    bool putInPlace();   // moves `temp` to `target`; false, with `error`, when it cannot
 };
 
 // Opens a file of the game's own (settings, pictures, sounds, exports, logs) without ever
@@ -292,30 +304,26 @@ std::string whereIs(const std::string& file);
 // a named pipe (FIFO)", "it is a link to ..., which does not exist"; empty when it can.
 std::string whyUnreadable(const std::string& file);
 std::string environment(const char* name);  // empty when unset
+
+// The program's own environment switches, for testing and measuring; a player sets none.
+// Read here and nowhere else, anew at every call, so a test may set one for a while.
+struct Switches {
+    std::string seed;        // TERVANA_SEED: the world's seed, for the same island every start
+    std::string sweep;       // TERVANA_SWEEP: "plain" or "avx2", the build of the shots' sweep
+    std::string frameLog;    // TERVANA_FRAME_LOG: a file that gets one line per frame shown
+    std::string frameShots;  // TERVANA_FRAME_SHOTS: which frames to save as pictures, "60,150"
+    bool noBlit = false;     // TERVANA_NO_BLIT (set at all): canvases copied without the GL blit
+    bool noMessageBox = false;  // TERVANA_NO_MESSAGEBOX (not empty): errors only on stderr
+};
+Switches switches();
 bool readFile(const std::string& name, std::string& out);
 bool makeDirectory(const std::string& path);
 bool changeDirectory(const std::string& path);
 std::string currentDirectory();
 
-// --- the installed game: where it lives, folders, copies and links -----------------------
-// Used once at start-up to find the installed data and to prepare the player's own folder.
-// Every function that changes the disk says what failed, naming the path, in `error`.
-std::string executablePath();                // the running program's file; empty when unknown
-std::string realPath(const std::string& path);  // absolute, links resolved; empty when missing
-bool pathExists(const std::string& path);    // anything by that name, a dangling link too
-std::string linkTarget(const std::string& path);  // what a symbolic link points to; else empty
-std::vector<std::string> filesIn(const std::string& dir);  // names of its regular files
-bool makeDirectories(const std::string& path, std::string& error);  // new ones private (0700)
-// Both leave either the old entry or the complete new one, never a half-written file, and
-// both may run in several processes at once on the same names. copyFile never replaces
-// what is there (another start's copy counts as done); placeLink replaces it.
-bool copyFile(const std::string& from, const std::string& to, std::string& error);
-bool placeLink(const std::string& target, const std::string& path, std::string& error);
-
 // PNG codec: 8-bit RGBA, rows top to bottom. Data without alpha comes back with pure black
 // transparent, as the game's images expect. A failed load says why in `error`, as a phrase
-// that follows the file's name; pictures wider or higher than maxPngSide are refused.
-constexpr int maxPngSide = 16384;
+// that follows the file's name; pictures wider or higher than maxSide are refused.
 bool loadPng(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error);
 bool savePng(const std::string& file, int w, int h, const uint8_t* rgba, std::string& error);
 // Writes 8-bit RGB without an alpha channel (for tests and tools that need such files).

@@ -18,10 +18,10 @@ bool loadPng(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba
     }
     // The header alone may promise any size; decoding a picture no texture could hold
     // would only exhaust the memory first.
-    if (img.width > uint32_t(maxPngSide) || img.height > uint32_t(maxPngSide)) {
+    if (img.width > uint32_t(maxSide) || img.height > uint32_t(maxSide)) {
         error = "the image is " + std::to_string(img.width) + " x " + std::to_string(img.height) +
-                " pixels, larger than any texture can be (" + std::to_string(maxPngSide) + " x " +
-                std::to_string(maxPngSide) + ")";
+                " pixels, larger than any texture can be (" + std::to_string(maxSide) + " x " +
+                std::to_string(maxSide) + ")";
         png_image_free(&img);
         return false;
     }

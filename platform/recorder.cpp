@@ -11,7 +11,10 @@ void Recorder::add(Call::Op op, double a, double b, double c, double d, std::str
 
 bool Recorder::openGraphics(int w, int h, int dep, int hz, std::string& error) {
     noDisplay = displayAbsent;
-    if (displayAbsent) return error = "no display was found", false;
+    if (displayAbsent) {
+        error = "no display was found";
+        return false;
+    }
     if (graphicsFail || w <= 0 || h <= 0) {
         error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window";
         return false;
@@ -65,7 +68,10 @@ void Recorder::drawLine(double x1, double y1, double x2, double y2) { add(Call::
 void Recorder::drawText(std::string_view utf8, double x, double y) { add(Call::Text, x, y, 0, 0, std::string(utf8)); }
 
 Image* Recorder::loadImage(const std::string& file) {
-    if (missing.count(file)) return loadError = "not found", nullptr;
+    if (missing.count(file)) {
+        loadError = "not found";
+        return nullptr;
+    }
     auto img = std::make_unique<Image>();
     img->file = file;
     img->w = img->h = 64;
@@ -74,7 +80,10 @@ Image* Recorder::loadImage(const std::string& file) {
 }
 
 Sound* Recorder::loadSound(const std::string& file) {
-    if (missing.count(file)) return loadError = "not found", nullptr;
+    if (missing.count(file)) {
+        loadError = "not found";
+        return nullptr;
+    }
     auto s = std::make_unique<Sound>();
     s->file = file;
     sounds.push_back(std::move(s));

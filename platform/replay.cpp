@@ -48,13 +48,19 @@ struct Cursor {
         return 0;
     }
     uint32_t u32() {
-        if (end - p < 4) return ok = false, 0;
+        if (end - p < 4) {
+            ok = false;
+            return 0;
+        }
         uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
         p += 4;
         return v;
     }
     uint8_t byte() {
-        if (p >= end) return ok = false, 0;
+        if (p >= end) {
+            ok = false;
+            return 0;
+        }
         return *p++;
     }
     size_t left() const { return size_t(end - p); }
@@ -220,7 +226,10 @@ bool ReplayWriter::open(const std::string& name, const ReplayHeader& h) {
     file = name;
     error.clear();
     f = std::fopen(name.c_str(), "wb");
-    if (!f) return fail(std::strerror(errno)), false;
+    if (!f) {
+        fail(std::strerror(errno));
+        return false;
+    }
     put(headerBytes(h));
     return !failed();
 }
@@ -262,15 +271,20 @@ void ReplayWriter::finish(ReplayEnd how, uint32_t total, int32_t score) {
 // must neither block nor fill the memory.
 static bool readBounded(const std::string& name, size_t limit, std::string& out, std::string& why) {
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return why = std::strerror(errno), false;
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is no regular file";
-        return ::close(fd), false;
+        ::close(fd);
+        return false;
     }
     if (uint64_t(st.st_size) > limit) {
         why = "it is larger than any replay (" + std::to_string(st.st_size) + " bytes)";
-        return ::close(fd), false;
+        ::close(fd);
+        return false;
     }
     out.resize(size_t(st.st_size));
     size_t got = 0;
@@ -288,8 +302,10 @@ static bool readBounded(const std::string& name, size_t limit, std::string& out,
 bool ReplayReader::readHeader(size_t& at, std::string& error) {
     auto* b = reinterpret_cast<const uint8_t*>(data.data());
     Cursor c{b, b + data.size()};
-    if (data.size() < sizeof magic || std::memcmp(data.data(), magic, sizeof magic) != 0)
-        return error = "it is not a Tervana replay", false;
+    if (data.size() < sizeof magic || std::memcmp(data.data(), magic, sizeof magic) != 0) {
+        error = "it is not a Tervana replay";
+        return false;
+    }
     c.p += sizeof magic;
     uint8_t lo = c.byte(), hi = c.byte();
     uint16_t format = uint16_t(lo | hi << 8);
@@ -305,8 +321,14 @@ bool ReplayReader::readHeader(size_t& at, std::string& error) {
     header.assets = c.u32();
     size_t covered = size_t(c.p - b);
     uint32_t crc = c.u32();
-    if (!c.ok) return error = "it is cut off inside its header", false;
-    if (crc != crcOf(data.data(), covered)) return error = "its header is damaged", false;
+    if (!c.ok) {
+        error = "it is cut off inside its header";
+        return false;
+    }
+    if (crc != crcOf(data.data(), covered)) {
+        error = "its header is damaged";
+        return false;
+    }
     at = size_t(c.p - b);
     return true;
 }
@@ -323,14 +345,25 @@ bool ReplayReader::readChunks(size_t at, std::string& error) {
             finalScore = int32_t(c.u32());
             size_t covered = size_t(c.p - b) - at;
             uint32_t crc = c.u32();
-            if (!c.ok) return cut = "it is cut off in its end mark", true;
-            if (crc != crcOf(data.data() + at, covered) || (how != EndGameOver && how != EndClosed) || total != frames)
-                return error = "it is damaged" + where(at), false;
+            if (!c.ok) {
+                cut = "it is cut off in its end mark";
+                return true;
+            }
+            if (crc != crcOf(data.data() + at, covered) || (how != EndGameOver && how != EndClosed) || total != frames) {
+                error = "it is damaged" + where(at);
+                return false;
+            }
             end = ReplayEnd(how);
-            if (c.left() != 0) return error = "it goes on after its end mark" + where(size_t(c.p - b)), false;
+            if (c.left() != 0) {
+                error = "it goes on after its end mark" + where(size_t(c.p - b));
+                return false;
+            }
             return true;
         }
-        if (tag != chunkTag) return error = "it is damaged" + where(at), false;
+        if (tag != chunkTag) {
+            error = "it is damaged" + where(at);
+            return false;
+        }
         uint32_t length = c.u32(), count = c.u32();
         if (!c.ok || c.left() < size_t(length) + 4 * (PartCount + 2)) {
             cut = "it is cut off" + where(at);
@@ -342,8 +375,10 @@ bool ReplayReader::readChunks(size_t at, std::string& error) {
         k.check = getCheckpoint(c);
         size_t covered = size_t(c.p - b) - at;
         uint32_t crc = c.u32();
-        if (crc != crcOf(data.data() + at, covered) || count == 0 || count > length || k.check.frame != frames + count)
-            return error = "it is damaged" + where(at), false;
+        if (crc != crcOf(data.data() + at, covered) || count == 0 || count > length || k.check.frame != frames + count) {
+            error = "it is damaged" + where(at);
+            return false;
+        }
         frames += count;
         chunks.push_back(k);
         at = size_t(c.p - b);
@@ -355,7 +390,10 @@ bool ReplayReader::readChunks(size_t at, std::string& error) {
 bool ReplayReader::load(const std::string& name, std::string& error) {
     file = name;
     std::string why;
-    if (!readBounded(name, largest, data, why)) return error = "cannot read the replay \"" + name + "\": " + why, false;
+    if (!readBounded(name, largest, data, why)) {
+        error = "cannot read the replay \"" + name + "\": " + why;
+        return false;
+    }
     size_t at = 0;
     bool ok = readHeader(at, why) && readChunks(at, why);
     if (!ok) error = "the file \"" + name + "\" cannot be played: " + why;
@@ -421,7 +459,8 @@ bool ReplayBackend::held(bool live) {
     if (mode == Recording) reads.held.push_back(live);
     if (mode != Playing) return live;
     if (nextHeld < reads.held.size()) return reads.held[nextHeld++] != 0;
-    return overrun = true, false;
+    overrun = true;
+    return false;
 }
 
 int32_t ReplayBackend::take(const std::vector<int32_t>& v, size_t& next, int32_t fallback) {

@@ -14,7 +14,6 @@ namespace plat {
 // Generated at build time from a console font: fontCodes[] and fontGlyphs[][16].
 #include "font_glyphs.inc"
 
-static constexpr int maxSide = 16384;  // larger windows are refused rather than attempted
 // The glyph atlas: 16 columns of 10 x 18 cells, each an 8 x 16 glyph inside a 1 px gap.
 static constexpr int glyphSlots = int(sizeof fontCodes / sizeof fontCodes[0]);
 static constexpr int cellW = 10, cellH = 18, atlasColumns = 16;
@@ -33,12 +32,6 @@ SdlBackend::~SdlBackend() { closeGraphics(); }
 
 static std::string sdlError(const std::string& what) { return what + ": " + SDL_GetError(); }
 
-// Sets `error` and says the step failed.
-static bool failWith(std::string& error, const std::string& why) {
-    error = why;
-    return false;
-}
-
 static Uint32 formatForDepth(int depth) {
     if (depth <= 8) return SDL_PIXELFORMAT_INDEX8;
     if (depth <= 16) return SDL_PIXELFORMAT_RGB565;
@@ -51,7 +44,10 @@ static bool createWindow(SdlState& s, int w, int h, int depth, int rate, std::st
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= s.fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE;
     s.window = SDL_CreateWindow("Tervana", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!s.window) return failWith(error, sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window"));
+    if (!s.window) {
+        error = sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window");
+        return false;
+    }
     if (!s.fullscreen) return true;
     SDL_DisplayMode want{formatForDepth(depth), w, h, rate, nullptr}, mode;
     if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(s.window), &want, &mode) && SDL_SetWindowDisplayMode(s.window, &mode) == 0)
@@ -94,7 +90,10 @@ static bool createRenderer(SdlState& s, std::string& error) {
     s.vsync = retraceKeepsTheRate(s);
     Uint32 flags = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     s.renderer = SDL_CreateRenderer(s.window, -1, flags);
-    if (!s.renderer) return failWith(error, sdlError("cannot create a renderer"));
+    if (!s.renderer) {
+        error = sdlError("cannot create a renderer");
+        return false;
+    }
     // The picture keeps config.txt's size and is scaled to fill the window or screen, its
     // shape kept, with black bars where the shapes differ. Fractional scales are allowed:
     // whole-number steps would leave a 1024 x 768 picture at its own size in most maximised
@@ -121,7 +120,10 @@ static bool createFont(SdlState& s, std::string& error) {
         if (fontCodes[slot] < 256) s.glyphSlot[fontCodes[slot]] = slot;
     }
     s.font = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasW, atlasH);
-    if (!s.font) return failWith(error, sdlError("cannot create the font texture"));
+    if (!s.font) {
+        error = sdlError("cannot create the font texture");
+        return false;
+    }
     SDL_UpdateTexture(s.font, nullptr, px.data(), atlasW * 4);
     SDL_SetTextureScaleMode(s.font, SDL_ScaleModeNearest);  // crisp pixels even when enlarged
     return true;
@@ -131,7 +133,10 @@ static bool createFont(SdlState& s, std::string& error) {
 static bool createWhite(SdlState& s, std::string& error) {
     s.white = SdlImage{};
     s.white.w = s.white.h = 2;
-    if (!placeImage(s, s.white, std::vector<uint8_t>(16, 255))) return failWith(error, sdlError("cannot create the image atlas"));
+    if (!placeImage(s, s.white, std::vector<uint8_t>(16, 255))) {
+        error = sdlError("cannot create the image atlas");
+        return false;
+    }
     return true;
 }
 
@@ -193,9 +198,14 @@ static void saveFrame(SdlState& s) {
 
 bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& error) {
     SdlState& s = *st;
-    if (s.window) return failWith(error, "the graphics are already open");
-    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
-        return failWith(error, "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range");
+    if (s.window) {
+        error = "the graphics are already open";
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
+        error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range";
+        return false;
+    }
     noDisplay = false;
     int started;
     {
@@ -203,14 +213,16 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
         started = SDL_Init(SDL_INIT_VIDEO);
     }
     if (started != 0) {
+        error = displayUnreachable();
         noDisplay = true;
-        return failWith(error, displayUnreachable());
+        return false;
     }
     s.videoUp = true;
     if (!realDisplay()) {
         closeGraphics();
+        error = displayUnreachable();
         noDisplay = true;
-        return failWith(error, displayUnreachable());
+        return false;
     }
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
     // One pixel of mouse travel turns the player by one degree, however large the window is.
@@ -221,10 +233,11 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
         return false;
     }
     s.draw = DrawState{};
-    std::string log = environment("TERVANA_FRAME_LOG"), why;
+    Switches on = switches();
+    std::string log = on.frameLog, why;
     if (!log.empty() && !(s.frameLog = openOwnFile(log, true, why)))
         reportWarning("cannot write the frame log \"" + log + "\" named by TERVANA_FRAME_LOG: " + why);
-    s.frameLogName = log, s.presents = 0, s.shotFrames = frameNumbers(environment("TERVANA_FRAME_SHOTS"));
+    s.frameLogName = log, s.presents = 0, s.shotFrames = frameNumbers(on.frameShots);
     startPacing(s);
     startInput(s);
     return true;
@@ -471,10 +484,16 @@ static uint32_t nextCodePoint(std::string_view t, size_t& i) {
     auto byte = [&](size_t k) { return k < t.size() ? uint8_t(t[k]) : uint8_t(0); };
     uint8_t b0 = byte(i);
     int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
-    if (len == 0) return ++i, 0xFFFD;
+    if (len == 0) {
+        ++i;
+        return 0xFFFD;
+    }
     uint32_t cp = len == 1 ? b0 : b0 & (0x7F >> len);
     for (int k = 1; k < len; ++k) {
-        if ((byte(i + size_t(k)) & 0xC0) != 0x80) return ++i, 0xFFFD;
+        if ((byte(i + size_t(k)) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
         cp = cp << 6 | (byte(i + size_t(k)) & 0x3F);
     }
     i += size_t(len);
@@ -518,7 +537,7 @@ void SdlBackend::drawText(std::string_view utf8, double x, double y) {
 // The largest texture the renderer takes, which bounds the images it can draw.
 static void maxTexture(SdlState& s, int& w, int& h) {
     SDL_RendererInfo info;
-    w = h = maxPngSide;
+    w = h = maxSide;
     if (SDL_GetRendererInfo(s.renderer, &info) != 0) return;
     if (info.max_texture_width > 0) w = info.max_texture_width;
     if (info.max_texture_height > 0) h = info.max_texture_height;
@@ -707,7 +726,7 @@ int32_t SdlBackend::millis() { return int32_t(st->clock.read(int64_t(steadyMilli
 void SdlBackend::holdClock(bool held) { st->clock.hold(held, int64_t(steadyMillis() - st->clockOrigin)); }
 
 static bool displayAvailable(const SdlState& s) {
-    if (!environment("TERVANA_NO_MESSAGEBOX").empty()) return false;
+    if (switches().noMessageBox) return false;
     std::string driver = environment("SDL_VIDEODRIVER");
     if (driver == "dummy" || driver == "offscreen") return false;
     return s.videoUp || !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty();

@@ -23,7 +23,7 @@ static bool findBlit(SdlState& s) {
     GlBlit& g = s.gl;
     if (g.ready) return g.ready > 0;
     g.ready = -1;
-    if (std::getenv("TERVANA_NO_BLIT")) return false;  // for measuring both ways, and a way out of a driver's fault
+    if (switches().noBlit) return false;  // for measuring both ways, and a way out of a driver's fault
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(s.renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0) return false;
     g.getIntegerv = SDL_GL_GetProcAddress("glGetIntegerv");

@@ -22,7 +22,7 @@ bool fits(int32_t v) { return v >= -32768 && v <= 32767; }
 int32_t neededGain(int32_t left, int32_t right) {
     if (fits(left) && fits(right)) return Limiter::unity;
     int64_t peak = std::max(std::abs(int64_t(left)), std::abs(int64_t(right)));
-    return int32_t((int64_t(Limiter::ceiling) << 30) / peak);
+    return int32_t((int64_t(Limiter::ceiling) << Limiter::gainBits) / peak);
 }
 
 // The lowest gain needed over the last lookahead + 1 frames, this one included. Every
@@ -47,11 +47,11 @@ int32_t holdLowest(Limiter& lim, int32_t gain) {
 // lets the gain arrive at exactly 1 instead of approaching it for ever.
 int32_t release(int32_t released, int32_t held) {
     if (held <= released) return held;
-    int64_t step = (int64_t(held - released) * releaseStep >> 30) + 1;
+    int64_t step = (int64_t(held - released) * releaseStep >> Limiter::gainBits) + 1;
     return int32_t(std::min<int64_t>(held, released + step));
 }
 
-int16_t scaled(int32_t v, int64_t gain) { return int16_t((int64_t(v) * gain) >> 30); }
+int16_t scaled(int32_t v, int64_t gain) { return int16_t((int64_t(v) * gain) >> Limiter::gainBits); }
 
 }  // namespace
 

@@ -36,7 +36,8 @@ struct Limiter {
     // shots, and still short enough that the bus is back within 1 dB of full gain 0.4 s
     // after a 6 dB reduction.
     static constexpr double releaseSeconds = 0.25;
-    static constexpr int32_t unity = 1 << 30;  // gains are fixed point, 30 fraction bits
+    static constexpr int gainBits = 30;  // gains are fixed point with this many fraction bits
+    static constexpr int32_t unity = int32_t(1) << gainBits;
 
     int32_t delayed[2 * lookahead] = {};  // the sums waiting to go out, a ring
     int32_t ramp[lookahead];              // the released gains of the last `lookahead` frames

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/actors.h"
 #include "app/app.h"
 #include "drawn.h"
 #include "platform/recorder.h"

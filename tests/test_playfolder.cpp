@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/playfolder.h"
+#include "platform/install.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

@@ -16,6 +16,7 @@
 
 #include "app_fixture.h"
 #include "file_size_limit.h"
+#include "platform/install.h"
 #include "platform/sdl_backend.h"
 #include "world/world.h"
 

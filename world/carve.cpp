@@ -23,7 +23,7 @@ constexpr uint64_t All = ~uint64_t(0);
 
 // Cells already painted, with summaries that let a painted area be passed over quickly.
 // The border ring counts as painted so that tiles along it can become full.
-struct Canvas {
+struct PaintedCells {
     uint64_t bits[MapSize * Words];  // column x, word k: cells (x, 64k .. 64k + 63)
     uint32_t colFull[MapSize];       // bit k: word k of column x is all painted
     uint32_t tileFull[Groups];       // bit k: words k of all 64 columns of the group are full
@@ -31,7 +31,7 @@ struct Canvas {
     uint32_t rowAndStale[Groups];    // bit k: rowAnd of tile (g, k) must be recomputed
 };
 
-Canvas canvas;
+PaintedCells painted;
 
 uint64_t rowMask(int k, int y0, int y1) {
     int lo = std::max(y0 - 64 * k, 0), hi = std::min(y1 - 64 * k, 63);
@@ -43,61 +43,61 @@ uint32_t wordRange(int k0, int k1) {
     return upTo & ~((1u << k0) - 1);
 }
 
-void startCanvas() {
-    std::memset(canvas.bits, 0, sizeof canvas.bits);
-    std::memset(canvas.colFull, 0, sizeof canvas.colFull);
-    std::memset(canvas.tileFull, 0, sizeof canvas.tileFull);
-    std::memset(canvas.rowAndStale, 0, sizeof canvas.rowAndStale);
+void startPainting() {
+    std::memset(painted.bits, 0, sizeof painted.bits);
+    std::memset(painted.colFull, 0, sizeof painted.colFull);
+    std::memset(painted.tileFull, 0, sizeof painted.tileFull);
+    std::memset(painted.rowAndStale, 0, sizeof painted.rowAndStale);
     for (int k = 0; k < Words; ++k) {
-        canvas.bits[k] = canvas.bits[(MapSize - 1) * Words + k] = All;
+        painted.bits[k] = painted.bits[(MapSize - 1) * Words + k] = All;
     }
-    canvas.colFull[0] = canvas.colFull[MapSize - 1] = ~0u;
+    painted.colFull[0] = painted.colFull[MapSize - 1] = ~0u;
     for (int x = 1; x < MapSize - 1; ++x) {
-        canvas.bits[x * Words] |= 1;
-        canvas.bits[x * Words + Words - 1] |= uint64_t(1) << 63;
+        painted.bits[x * Words] |= 1;
+        painted.bits[x * Words + Words - 1] |= uint64_t(1) << 63;
     }
     for (int g = 0; g < Groups; ++g)
         for (int k = 0; k < Words; ++k)
-            canvas.rowAnd[g * Words + k] = k == 0 ? 1 : k == Words - 1 ? uint64_t(1) << 63 : 0;
+            painted.rowAnd[g * Words + k] = k == 0 ? 1 : k == Words - 1 ? uint64_t(1) << 63 : 0;
 }
 
 // Paints the words in `pending` of column x with the rows y0..y1.
 void paintColumn(int x, uint32_t pending, int y0, int y1) {
-    pending &= ~canvas.colFull[x];
-    uint64_t* col = canvas.bits + x * Words;
+    pending &= ~painted.colFull[x];
+    uint64_t* col = painted.bits + x * Words;
     for (; pending; pending &= pending - 1) {
         int k = std::countr_zero(pending);
         uint64_t w = col[k] | rowMask(k, y0, y1);
         if (w == col[k]) continue;
         col[k] = w;
-        if (w == All) canvas.colFull[x] |= 1u << k;
-        canvas.rowAndStale[x >> 6] |= 1u << k;
+        if (w == All) painted.colFull[x] |= 1u << k;
+        painted.rowAndStale[x >> 6] |= 1u << k;
     }
 }
 
 void refreshTile(int g, int k) {
     uint64_t a = All;
-    for (int x = g * 64; x < g * 64 + 64; ++x) a &= canvas.bits[x * Words + k];
-    canvas.rowAnd[g * Words + k] = a;
-    canvas.rowAndStale[g] &= ~(1u << k);
-    if (a == All) canvas.tileFull[g] |= 1u << k;
+    for (int x = g * 64; x < g * 64 + 64; ++x) a &= painted.bits[x * Words + k];
+    painted.rowAnd[g * Words + k] = a;
+    painted.rowAndStale[g] &= ~(1u << k);
+    if (a == All) painted.tileFull[g] |= 1u << k;
 }
 
 // Paints the rows y0..y1 of the words in `pending` across all 64 columns of group g.
 void paintTiles(int g, uint32_t pending, int y0, int y1) {
-    pending &= ~canvas.tileFull[g];
+    pending &= ~painted.tileFull[g];
     for (; pending; pending &= pending - 1) {
         int k = std::countr_zero(pending);
-        if (canvas.rowAndStale[g] & (1u << k)) refreshTile(g, k);
-        uint64_t m = rowMask(k, y0, y1), &done = canvas.rowAnd[g * Words + k];
+        if (painted.rowAndStale[g] & (1u << k)) refreshTile(g, k);
+        uint64_t m = rowMask(k, y0, y1), &done = painted.rowAnd[g * Words + k];
         if ((done & m) == m) continue;
         for (int x = g * 64; x < g * 64 + 64; ++x) {
-            uint64_t& w = canvas.bits[x * Words + k];
+            uint64_t& w = painted.bits[x * Words + k];
             w |= m;
-            if (w == All) canvas.colFull[x] |= 1u << k;
+            if (w == All) painted.colFull[x] |= 1u << k;
         }
         done |= m;  // every column now holds m, so their AND gains exactly m
-        if (done == All) canvas.tileFull[g] |= 1u << k;
+        if (done == All) painted.tileFull[g] |= 1u << k;
     }
 }
 
@@ -124,7 +124,7 @@ void paintClamped(int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
 }
 
 // Writes CMapWeg onto every painted cell of the byte grid and leaves the others alone.
-void copyCanvasToGrid() {
+void copyPaintedToGrid() {
     static uint64_t spread[256];  // bit i of the index becomes byte i = 1
     if (spread[255] == 0)
         for (int b = 0; b < 256; ++b)
@@ -132,7 +132,7 @@ void copyCanvasToGrid() {
                 if (b & (1 << i)) spread[b] |= uint64_t(1) << (8 * i);
     for (int x = LandLow; x <= LandHigh; ++x) {
         for (int k = 0; k < Words; ++k) {
-            uint64_t w = canvas.bits[x * Words + k];
+            uint64_t w = painted.bits[x * Words + k];
             if (k == 0) w &= ~uint64_t(1);
             if (k == Words - 1) w &= ~(uint64_t(1) << 63);
             for (int i = 0; w; ++i, w >>= 8) {
@@ -202,7 +202,7 @@ static bool quitAsked() {
 }
 
 int TMap::Createdungeon() {
-    startCanvas();
+    startPainting();
     int tx = 1024, ty = 1024;
     stepsSinceAsked = 0;
     for (int64_t n = 0; n <= segments && !quitAsked(); ++n) {
@@ -217,13 +217,13 @@ int TMap::Createdungeon() {
         tx = targetCoord(nx), ty = targetCoord(ny);
         walkSegment(cx, cy, tx, ty);
     }
-    copyCanvasToGrid();
+    copyPaintedToGrid();
     return 0;
 }
 
 int TMap::carvewalk(int cx, int cy, int tx, int ty) {
-    startCanvas();
+    startPainting();
     walkSegment(cx, cy, tx, ty);
-    copyCanvasToGrid();
+    copyPaintedToGrid();
     return 0;
 }

@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/app.h"
+#include "state/state.h"
 #include "world.h"
 
 namespace {

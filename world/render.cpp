@@ -1,6 +1,6 @@
 // The island's tiles: the visible part of it drawn column by column, and one cell's tile for
 // the chunks of the ground (ground.cpp).
-#include "app/app.h"
+#include "state/state.h"
 #include "world.h"
 
 void drawGroundTiles(int cx, int cy, int w, int h) {

@@ -2,6 +2,7 @@
 // drawing the visible part of it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -60,6 +61,33 @@ struct TMap {
     static int Loadtype(int kind);  // -1 (and lastError) when map.txt cannot be read
     static int draw(int cx, int cy, int w, int h);
 };
+
+// --- the generation, shared by the game's loading and the map tool (generate.cpp) ----------
+// One pass of the island's generation: its name in the map tool's report, its caption on the
+// game's loading screen, and the pass itself (non-zero, with TMap::lastError, when it fails).
+struct GenerationPass {
+    const char* name;
+    const char* caption;
+    int (*run)();
+};
+extern const std::array<GenerationPass, 6> GenerationPasses;  // in the order they must run
+
+// One export file: the bits first..last of every cell (TMap::Savemap).
+struct ExportFile {
+    const char* file;
+    int first, last;
+};
+extern const std::array<ExportFile, 4> ExportFiles;
+
+// The fewest walkable cells an island may have: placing 3001 enemies and 5001 items by
+// random draws over the whole grid must end quickly, and crowding them onto a handful of
+// cells makes no game.
+constexpr long smallestIsland = 8192;
+// The walkable cells the placements can draw: x and y in 1..2047.
+long landCells();
+// Empty when an island of `cells` land cells is large enough; else what is wrong and how
+// map.txt (in the current folder) gives more land.
+std::string islandTooSmall(long cells);
 
 // Draws one cell's tile and its two softening copies; never instantiated.
 struct TTiles {

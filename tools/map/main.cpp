@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "app/playfolder.h"
+#include "platform/install.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
 #include "world/world.h"
@@ -65,28 +65,12 @@ bool parseArguments(int argc, char** argv, Options& o, bool& help) {
 
 using Clock = std::chrono::steady_clock;
 
-struct Pass {
-    const char* name;
-    int (*run)();
-};
-
-int create() { return TMap::Create(TMap::CDungeon); }
-int smooth() { return TMap::smoothmap(1, 1); }
-int check() { return TMap::checkmap(); }
-int fillWater() { return TMap::fillwatermap(); }
-int decorate() { return TMap::dekoratemap(4); }
-int regions() { return TMap::bereichmap(20); }
-
-// The game's passes in the game's order.
-const Pass Passes[] = {{"Create", create},         {"smoothmap", smooth},   {"checkmap", check},
-                       {"fillwatermap", fillWater}, {"dekoratemap", decorate}, {"bereichmap", regions}};
-
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Where the land lies; how much of it there is is the game's own count (landCells).
 struct Land {
-    long cells = 0;
     int x0 = MapSize, x1 = -1, y0 = MapSize, y1 = -1;  // bounding box of the walkable cells
 };
 
@@ -95,7 +79,6 @@ Land surveyLand() {
     for (int x = 0; x < MapSize; ++x)
         for (int y = 0; y < MapSize; ++y)
             if (cellAt(x, y) & 1) {
-                ++l.cells;
                 l.x0 = std::min(l.x0, x), l.x1 = std::max(l.x1, x), l.y0 = std::min(l.y0, y), l.y1 = std::max(l.y1, y);
             }
     return l;
@@ -125,10 +108,8 @@ bool writeOverview(const std::string& file) {
 }
 
 bool writeExports(const std::string& dir) {
-    static const struct { const char* file; int first, last; } exports[] = {
-        {"mapall.map", 0, 7}, {"mapcol.map", 7, 7}, {"maptyp.map", 5, 6}, {"maphight.map", 0, 4}};
     auto start = Clock::now();
-    for (auto& e : exports) {
+    for (const ExportFile& e : ExportFiles) {
         if (TMap::Savemap(dir + "/" + e.file, e.first, e.last) == 0) continue;
         std::fprintf(stderr, "tervana-map: %s\n", TMap::lastError.c_str());
         return false;
@@ -168,7 +149,7 @@ int generate(const Options& o) {
     std::printf("seed %u\n", seed);
     warnOfALongCarve();
     double total = 0;
-    for (const Pass& p : Passes) {
+    for (const GenerationPass& p : GenerationPasses) {
         auto start = Clock::now();
         if (p.run() != 0) {
             std::fprintf(stderr, "tervana-map: %s%s\n", TMap::lastError.c_str(), whereTheGamesMapIs().c_str());
@@ -186,22 +167,22 @@ int run(int argc, char** argv) {
     Options o;
     bool help;
     if (!parseArguments(argc, argv, o, help)) return 2;
-    if (help) return std::fputs(Usage, stdout), 0;
+    if (help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
     plat::Recorder quiet;  // the game's code asks the platform for the clock; no window here
     quiet.logging = false;
     plat::use(&quiet);
     if (generate(o) != 0) return 1;
     Land land = surveyLand();
-    std::printf("walkable %ld cells, %.2f %% of the grid\n", land.cells, 100.0 * land.cells / (double(MapSize) * MapSize));
-    if (land.cells > 0)
+    long cells = landCells();
+    std::printf("walkable %ld cells, %.2f %% of the grid\n", cells, 100.0 * cells / (double(MapSize) * MapSize));
+    if (land.x1 >= 0)
         std::printf("land spans x %d..%d, y %d..%d; nearest to the edge: %d cells\n", land.x0, land.x1, land.y0, land.y1,
                     std::min({land.x0, land.y0, MapSize - 1 - land.x1, MapSize - 1 - land.y1}));
-    if (land.cells < smallestIsland) {
-        std::fprintf(stderr,
-                     "tervana-map: the island has only %ld walkable cells; the game needs at least %ld to place its "
-                     "enemies and pick-ups. Change map.txt (in %s): more or longer path segments, wider paths or larger "
-                     "rooms give more land (readme.txt explains its seven lines).\n",
-                     land.cells, smallestIsland, plat::currentDirectory().c_str());
+    if (std::string small = islandTooSmall(cells); !small.empty()) {
+        std::fprintf(stderr, "tervana-map: %s\n", small.c_str());
         return 1;
     }
     plat::removeStaleTemporaries(o.out);  // what runs killed while they wrote left behind

@@ -1,0 +1,27 @@
+// The state the whole game shares: the screen's settings, the camera, the end of play and
+// the loaded pictures and sounds. It lies below the world and the actors, which read it
+// every frame; the shell fills it while it starts and loads, and nobody above it owns it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Settings from config.txt, read once by the shell at start-up.
+extern int32_t ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz;
+
+extern int32_t CameraX, CameraY;  // world pixel at the screen's top-left corner
+extern int32_t GameOver;          // 0 while playing; 1 the player died; 2 Escape
+
+// Asset tables; a slot is null until the loading sequence fills it.
+extern std::array<plat::Image*, 6> TileImages;
+extern std::array<plat::Image*, 6> FigureImages;
+extern std::array<plat::Image*, 7> ItemImages;
+extern std::array<plat::Image*, 13> ShotImages;
+extern std::array<plat::Sound*, 5> ShotSounds;
+extern plat::Image* BloodImage;
+extern plat::Sound* DeathSound;
+
+// Every value above back to its start-up state, so tests can run a game twice.
+void resetSharedState();

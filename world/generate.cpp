@@ -1,0 +1,42 @@
+// The generation in the game's order, the export files and the island-size rule: one table
+// for the game's loading and the map tool, so that the tool's island is the game's.
+#include <string>
+
+#include "platform/platform.h"
+#include "world.h"
+
+namespace {
+int create() { return TMap::Create(TMap::CDungeon); }
+int smooth() { return TMap::smoothmap(1, 1); }
+int check() { return TMap::checkmap(); }
+int fillWater() { return TMap::fillwatermap(); }
+int decorate() { return TMap::dekoratemap(4); }
+int forests() { return TMap::bereichmap(20); }
+}  // namespace
+
+const std::array<GenerationPass, 6> GenerationPasses{{
+    {"Create", "Erstelle Map", create},
+    {"smoothmap", "Runde Ecken", smooth},
+    {"checkmap", "Begehe Map", check},
+    {"fillwatermap", "Fuelle Ozeane", fillWater},
+    {"dekoratemap", "Dekoriere Umgebung", decorate},
+    {"bereichmap", "Suche Waelder", forests},
+}};
+
+const std::array<ExportFile, 4> ExportFiles{{
+    {"mapall.map", 0, 7}, {"mapcol.map", 7, 7}, {"maptyp.map", 5, 6}, {"maphight.map", 0, 4}}};
+
+long landCells() {
+    long n = 0;
+    for (int x = 1; x < MapSize; ++x)
+        for (int y = 1; y < MapSize; ++y) n += TMap::getpos(x, y) == 1;
+    return n;
+}
+
+std::string islandTooSmall(long cells) {
+    if (cells >= smallestIsland) return std::string();
+    return "the island has only " + std::to_string(cells) + " walkable cells, too few for 3001 enemies and 5001 "
+           "pick-ups (at least " + std::to_string(smallestIsland) + " are needed). Change map.txt " +
+           plat::whereIs("map.txt") + ": more path segments (line 1), longer segments (lines 2 and 3), wider "
+           "paths (lines 4 and 5) or larger rooms (line 6) give more land; readme.txt explains the seven lines.";
+}
