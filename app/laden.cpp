@@ -130,9 +130,10 @@ void runStage(const Stage& stage) {
     try {
         if (stage.pass < 0) stage.work();
         else generate(size_t(stage.pass));
+        plat::startMark(std::string("stage done: ") + stage.title());
         // Two of the ground's canvases a stage while the screen waits for its next frame,
         // instead of a pause at the first frame of play.
-        groundReserve(ScreenWidth, ScreenHeight, 2);
+        if (groundReserve(ScreenWidth, ScreenHeight, 2) > 0) plat::startMark("canvases made");
     } catch (const std::bad_alloc&) {
         if (failure.empty())
             failure = std::string("the memory ran out while loading (\"") + stage.title() +

@@ -59,6 +59,7 @@ bool chooseSweep() {
 // themselves is still reported, never left to abort the program without a word.
 int main(int argc, char** argv) {
     plat::keepStandardStreams();
+    plat::startMark("main");
     if (!chooseSweep()) return 2;
     std::string option = argc > 1 ? argv[1] : "";
     if (argc == 3 && option == "--check-replay") return checkReplay(argv[2]);

@@ -108,6 +108,7 @@ static PauseEnd pauseIfWanted(bool away) {
 // goes straight to the score, with no frame of play after it.
 int Tapp::run() {
     startPlay();
+    plat::startMark("play starts");
     bool away = awayAtStart();
     do {
         PauseEnd end = pauseIfWanted(away);

@@ -187,9 +187,22 @@ Switches switches() {
     s.sweep = environment("TERVANA_SWEEP");
     s.frameLog = environment("TERVANA_FRAME_LOG");
     s.frameShots = environment("TERVANA_FRAME_SHOTS");
+    s.startLog = environment("TERVANA_START_LOG");
     s.noBlit = std::getenv("TERVANA_NO_BLIT") != nullptr;
     s.noMessageBox = !environment("TERVANA_NO_MESSAGEBOX").empty();
     return s;
+}
+
+void startMark(std::string_view what) {
+    static std::FILE* log = [] {
+        std::string name = switches().startLog, why;
+        return name.empty() ? nullptr : openOwnFile(name, true, why);
+    }();
+    if (!log) return;
+    using namespace std::chrono;
+    long long us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    std::fprintf(log, "%lld %.*s\n", us, int(what.size()), what.data());
+    std::fflush(log);
 }
 
 bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }

@@ -312,10 +312,14 @@ struct Switches {
     std::string sweep;       // TERVANA_SWEEP: "plain" or "avx2", the build of the shots' sweep
     std::string frameLog;    // TERVANA_FRAME_LOG: a file that gets one line per frame shown
     std::string frameShots;  // TERVANA_FRAME_SHOTS: which frames to save as pictures, "60,150"
+    std::string startLog;    // TERVANA_START_LOG: a file that gets a line per step of the start
     bool noBlit = false;     // TERVANA_NO_BLIT (set at all): canvases copied without the GL blit
     bool noMessageBox = false;  // TERVANA_NO_MESSAGEBOX (not empty): errors only on stderr
 };
 Switches switches();
+// With TERVANA_START_LOG set, appends "<wall clock in microseconds> <what>" to that file, the
+// clock the frame log uses: a timeline of the start (bench/startup.sh). Nothing otherwise.
+void startMark(std::string_view what);
 bool readFile(const std::string& name, std::string& out);
 bool makeDirectory(const std::string& path);
 bool changeDirectory(const std::string& path);

@@ -212,6 +212,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
         QuietStderr quiet;  // libwayland's own complaint when there is no Wayland display
         started = SDL_Init(SDL_INIT_VIDEO);
     }
+    startMark("video driver up");
     if (started != 0) {
         error = displayUnreachable();
         noDisplay = true;
@@ -225,10 +226,16 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
         return false;
     }
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
+    startMark("audio up");
     // One pixel of mouse travel turns the player by one degree, however large the window is.
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
     s.width = w, s.height = h, s.depth = depth, s.rate = rate, s.fullscreen = depth != 0;
-    if (!createWindow(s, w, h, depth, rate, error) || !createRenderer(s, error) || !createFont(s, error) || !createWhite(s, error)) {
+    auto marked = [](bool done, const char* what) {
+        if (done) startMark(what);
+        return done;
+    };
+    if (!marked(createWindow(s, w, h, depth, rate, error), "window") || !marked(createRenderer(s, error), "renderer") ||
+        !marked(createFont(s, error) && createWhite(s, error), "font and atlas")) {
         closeGraphics();
         return false;
     }
@@ -556,11 +563,15 @@ static auto withinMemory(std::string& error, Load load) -> decltype(load()) {
 }
 
 Image* SdlBackend::loadImage(const std::string& file) {
-    return withinMemory(loadError, [&] { return loadImageFile(file); });
+    Image* img = withinMemory(loadError, [&] { return loadImageFile(file); });
+    startMark("image " + file);
+    return img;
 }
 
 Sound* SdlBackend::loadSound(const std::string& file) {
-    return withinMemory(loadError, [&] { return loadSoundFile(file); });
+    Sound* snd = withinMemory(loadError, [&] { return loadSoundFile(file); });
+    startMark("sound " + file);
+    return snd;
 }
 
 Image* SdlBackend::loadImageFile(const std::string& file) {
