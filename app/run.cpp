@@ -24,6 +24,8 @@ void startPlay() {
     Player->weapons[0] = 1000;
     Player->weapon = 0;
     plat::movePointer(ScreenWidth / 2, ScreenHeight / 2);
+    // Its first view's chunks of ground a frame at a time, not all in the first frame.
+    groundPaintLimit(1);
 }
 
 // Steps 2-5: independent tests, so opposite keys both move and diagonals take two moves.

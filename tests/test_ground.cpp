@@ -427,6 +427,32 @@ TEST_F(Ground, CanvasesMadeAheadOfPlayServeItsFirstFrame) {
     walk(cx, cy, 4, 3, 300);
 }
 
+// With a limit of one chunk a frame, a view of nine new chunks shows the tiles, exactly as the
+// tile-by-tile path draws them, while its chunks are drawn one a frame; the ninth frame shows
+// them all, and walking on finds its chunks prepared ahead as before.
+TEST_F(Ground, WithAPaintLimitTheTilesShowUntilTheViewsChunksAreDrawn) {
+    for (int stage = 0; stage < 16; ++stage) groundReserve(W, H, 2);
+    groundPaintLimit(1);
+    int cx = chunkCorner(3) + 300, cy = chunkCorner(3) + 300;  // chunks 3..5 by 3..5 in view
+    std::set<int> drawnInto;
+    for (int f = 1; f <= 8; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        frame(cx, cy);
+        EXPECT_TRUE(rec.calls(Call::CanvasDraw).empty());
+        EXPECT_TRUE(sameCalls(screenCalls(), tileByTile(cx, cy)));
+        EXPECT_FALSE(groundHoldsStamps(cx, cy, W, H));
+        std::vector<int> now = painted();
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_TRUE(drawnInto.insert(now[0]).second) << "a chunk drawn twice";
+    }
+    frame(cx, cy);
+    EXPECT_EQ(painted().size(), 1u);
+    EXPECT_EQ(shown().size(), 9u);
+    EXPECT_TRUE(groundHoldsStamps(cx, cy, W, H));
+    EXPECT_TRUE(rec.calls(Call::CanvasNew).empty());
+    walk(cx, cy, 4, 3, 300);
+}
+
 // Decals go into the chunks under them; the pass leaves out those the chunks on screen hold
 // and draws the rest: decals made since the ground was drawn, and decals too large for the
 // pass's 64-pixel bound to stand for the pixels they cover.

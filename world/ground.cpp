@@ -52,6 +52,7 @@ struct Cache {
     std::vector<Chunk> chunks;
     uint32_t frame = 0;
     bool paintedThisFrame = false;  // a chunk was drawn into during this frame: enough for one
+    size_t paintLimit = 0;          // the most chunks in view a frame draws; 0: all it needs
 } cache;
 
 // Chunks i0..i1 by j0..j1; empty when i0 > i1 or j0 > j1.
@@ -266,6 +267,28 @@ void trimTo(size_t limit) {
     }
 }
 
+// Whether more chunks in view want drawing than a frame may draw. Then that many of them are
+// drawn, nearest the middle first, and the frame shows the tiles: the first frame of play
+// costs a few frames of tiles instead of one long frame.
+bool tooManyToDraw(const Span& view, size_t limit) {
+    if (cache.paintLimit == 0) return false;
+    std::vector<std::pair<int, std::pair<int, int>>> wanting;  // distance from the middle, chunk
+    for (int i = view.i0; i <= view.i1; ++i)
+        for (int j = view.j0; j <= view.j1; ++j) {
+            const Chunk* c = find(i, j);
+            int d = std::abs(2 * i - view.i0 - view.i1) + std::abs(2 * j - view.j0 - view.j1);
+            if (!(c && showsTheGridNow(*c))) wanting.push_back({d, {i, j}});
+        }
+    if (wanting.size() <= cache.paintLimit) return false;
+    std::stable_sort(wanting.begin(), wanting.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t n = 0; n < cache.paintLimit; ++n)
+        if (!readyToShow(wanting[n].second.first, wanting[n].second.second, limit)) {
+            giveUp();
+            break;
+        }
+    return true;
+}
+
 // Draws TMap::draw's picture from the chunks and returns true; false, having drawn nothing,
 // when they cannot show it.
 bool drawGroundCached(int cx, int cy, int w, int h) {
@@ -277,6 +300,7 @@ bool drawGroundCached(int cx, int cy, int w, int h) {
     size_t limit = poolLimit(w, h);
     markWanted(ahead);
     trimTo(limit);
+    if (tooManyToDraw(view, limit)) return false;
     // Every chunk in view is made ready before any is shown, so a failure leaves the screen
     // untouched for the tile-by-tile path.
     for (int i = view.i0; i <= view.i1; ++i)
@@ -355,3 +379,5 @@ void groundRelease() {
     stamps.pending.clear();
     latest.fromChunks = false;
 }
+
+void groundPaintLimit(int chunksPerFrame) { cache.paintLimit = size_t(std::max(chunksPerFrame, 0)); }

@@ -140,6 +140,10 @@ bool groundHoldsStamps(int cx, int cy, int w, int h);
 // anyway. Returns the number made; a canvas that cannot be made is left for the first frame
 // to find out again.
 int groundReserve(int w, int h, int count);
+// The most chunks in view one frame draws: while more want drawing (the first frame of play),
+// frames show the tiles and draw that many, nearest the middle first. 0, as after
+// groundRelease, draws all a frame needs.
+void groundPaintLimit(int chunksPerFrame);
 // Releases every canvas of the chunks, for the graphics that made them to close; the stamps
 // stay, for the chunks made later.
 void groundRelease();
