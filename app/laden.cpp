@@ -4,6 +4,7 @@
 #include "app.h"
 #include "world/world.h"
 
+#include <future>
 #include <new>
 #include <string>
 
@@ -102,6 +103,10 @@ struct Stage {
     const char* caption;
     void (*work)();
     int pass = -1;
+    // The work needs neither the screen, the input nor the dice: it runs on a thread of its
+    // own while its screen is drawn and shown, so that a long one (writing 17 MB) does not
+    // hold up the next frame.
+    bool besideItsScreen = false;
     const char* title() const { return pass < 0 ? caption : GenerationPasses[size_t(pass)].caption; }
 };
 
@@ -121,24 +126,36 @@ const Stage stages[] = {
     {85, "Leute sterben nicht lautlos!", loadDeathSound},
     {88, "Gegner werden geboren", placeEnemies},
     {90, "Items werden verloren", placeItems},
-    {90, "Maps speichern", saveMaps},
+    {90, "Maps speichern", saveMaps, -1, true},
 };
 
 // The memory may run out in any stage (a machine under a memory limit): the player learns
 // where, instead of the program ending without a word.
-void runStage(const Stage& stage) {
+template <class F>
+void guarded(const Stage& stage, F&& step) {
     try {
-        if (stage.pass < 0) stage.work();
-        else generate(size_t(stage.pass));
-        plat::startMark(std::string("stage done: ") + stage.title());
-        // Two of the ground's canvases a stage while the screen waits for its next frame,
-        // instead of a pause at the first frame of play.
-        if (groundReserve(ScreenWidth, ScreenHeight, 2) > 0) plat::startMark("canvases made");
+        step();
     } catch (const std::bad_alloc&) {
         if (failure.empty())
             failure = std::string("the memory ran out while loading (\"") + stage.title() +
                       "\"); close other programs or allow the game more memory.";
     }
+}
+
+void stageWork(const Stage& stage) {
+    guarded(stage, [&] {
+        if (stage.pass < 0) stage.work();
+        else generate(size_t(stage.pass));
+        plat::startMark(std::string("stage done: ") + stage.title());
+    });
+}
+
+// Two of the ground's canvases a stage while the screen waits for its next frame, instead of
+// a pause at the first frame of play.
+void reserveCanvases(const Stage& stage) {
+    guarded(stage, [] {
+        if (groundReserve(ScreenWidth, ScreenHeight, 2) > 0) plat::startMark("canvases made");
+    });
 }
 
 }  // namespace
@@ -150,9 +167,15 @@ void runStage(const Stage& stage) {
 int Tapp::laden() {
     failure.clear();
     for (const Stage& stage : stages) {
+        // The thread shares nothing with this one until get(): this one only draws and shows
+        // the screen meanwhile.
+        std::future<void> beside;
+        if (stage.besideItsScreen) beside = std::async(std::launch::async, [&stage] { stageWork(stage); });
         ladeb(stage.percent, stage.title());
+        if (beside.valid()) beside.get();
         if (plat::quitRequested()) return 0;
-        runStage(stage);
+        if (!stage.besideItsScreen) stageWork(stage);
+        reserveCanvases(stage);
         if (plat::quitRequested()) return 0;
         if (!failure.empty()) {
             plat::reportError(failure);
