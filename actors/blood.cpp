@@ -49,18 +49,32 @@ static uint64_t squareKey(int64_t sx, int64_t sy) { return uint64_t(uint32_t(sx)
 // 63 pixels of their centre are given to it: whenever one of their pixels is on screen their
 // centre is within the pass's 64 pixels, so the chunks show exactly the decals the pass draws.
 
-// The pass's calls, shared with the chunks: red added at half strength (mode 4) ...
-static void startDecals() {
-    plat::setBlend(plat::BlendLight);
-    plat::setColor(255, 0, 0);
-    plat::setAlpha(0.5);
+// A decal as a sprite of the ground: red added at half strength (mode 4), turned and scaled.
+static GroundSprite decalSprite(const Tblood& d) {
+    GroundSprite s;
+    s.image = BloodImage;
+    s.x = d.X, s.y = d.Y;
+    s.rotation = d.R, s.scale = d.s;
+    s.r = 255, s.g = 0, s.b = 0;
+    s.alpha = 0.5;
+    s.blend = plat::BlendLight;
+    return s;
 }
 
-// ... each decal turned and scaled, the world pixel (ox, oy) at the corner of the target ...
-static void drawDecal(const Tblood& d, int64_t ox, int64_t oy) {
-    plat::setScale(d.s, d.s);
-    plat::setRotation(d.R);
-    plat::drawImage(BloodImage, double(d.X) - double(ox), double(d.Y) - double(oy));
+// The pass draws them with the same calls, the look set once for all ...
+static void startDecals() {
+    GroundSprite look = decalSprite(Tblood{});
+    plat::setBlend(look.blend);
+    plat::setColor(look.r, look.g, look.b);
+    plat::setAlpha(look.alpha);
+}
+
+// ... each decal turned and scaled, the camera at the screen's corner ...
+static void drawDecal(const Tblood& d) {
+    GroundSprite s = decalSprite(d);
+    plat::setScale(s.scale, s.scale);
+    plat::setRotation(s.rotation);
+    plat::drawImage(s.image, s.x - double(CameraX), s.y - double(CameraY));
 }
 
 // ... and mode 3, alpha 1, scale 1 and rotation 0 again; the colour stays red.
@@ -71,19 +85,9 @@ static void endDecals() {
     plat::setRotation(0);
 }
 
-static void paintDecal(uint32_t i, int ox, int oy) {
-    startDecals();
-    drawDecal(BloodDecals[i], ox, oy);
-    endDecals();
-}
-
-static bool stampDecal(uint32_t i) {
-    const Tblood& d = BloodDecals[i];
-    double reach = BloodImage ? 0.5 * std::fabs(d.s) * std::hypot(BloodImage->w, BloodImage->h) : 0;
-    constexpr int32_t far = 1 << 24;  // well beyond the island, and no overflow below
-    if (!(reach < margin - 1) || d.X < -far || d.X > far || d.Y < -far || d.Y > far) return false;
-    int r = int(std::ceil(reach)) + 1;
-    return groundStamp(paintDecal, i, d.X - r, d.Y - r, d.X + r, d.Y + r);
+static bool stampDecal(const Tblood& d) {
+    GroundSprite s = decalSprite(d);
+    return spriteReach(s) < margin - 1 && groundStamp(s);
 }
 
 static void fileNewDecals() {
@@ -94,7 +98,7 @@ static void fileNewDecals() {
     for (; bloodIndex.filed < BloodDecals.size(); ++bloodIndex.filed) {
         const Tblood& d = BloodDecals[bloodIndex.filed];
         bloodIndex.squares[squareKey(d.X >> squareShift, d.Y >> squareShift)].push_back(uint32_t(bloodIndex.filed));
-        bloodIndex.stamped.push_back(stampDecal(uint32_t(bloodIndex.filed)));
+        bloodIndex.stamped.push_back(stampDecal(d));
     }
 }
 
@@ -135,12 +139,13 @@ static const std::vector<uint32_t>& visibleDecals() {
 // stays red. Decals the ground drawn this frame already shows are left out; those made since
 // the ground was drawn are not in it yet.
 int Tblood::draw() {
-    size_t before = BloodDecals.size() < bloodIndex.filed ? 0 : bloodIndex.filed;
+    // Decals [0, filedBeforeGround) were given to the ground before it was drawn this frame.
+    size_t filedBeforeGround = BloodDecals.size() < bloodIndex.filed ? 0 : bloodIndex.filed;
     const std::vector<uint32_t>& visible = visibleDecals();
-    bool held = groundHoldsStamps(CameraX, CameraY, ScreenWidth, ScreenHeight);
+    bool groundHoldsFiled = groundHoldsStamps(CameraX, CameraY, ScreenWidth, ScreenHeight);
     startDecals();
     for (uint32_t i : visible)
-        if (!(held && i < before && bloodIndex.stamped[i])) drawDecal(BloodDecals[i], CameraX, CameraY);
+        if (!(groundHoldsFiled && i < filedBeforeGround && bloodIndex.stamped[i])) drawDecal(BloodDecals[i]);
     endDecals();
     return 0;
 }

@@ -21,6 +21,8 @@ struct Tapp {
     // init's second half, for settings and a seed that come from elsewhere (a replay):
     // checks the settings, opens the graphics and sets the drawing state.
     static int openScreen();
+    // Closes the graphics, the ground's canvases released first.
+    static void closeScreen();
     static int laden();
     static int ladeb(int percent, const std::string& caption);
     static int run();

@@ -16,5 +16,6 @@ void resetGame() {
     Player.reset();
     PlayerSettings = Settings{};
     resetActors();
+    groundRelease();
     std::memset(worldgrid, 0, sizeof worldgrid);
 }

@@ -1,5 +1,6 @@
 // Start-up: the seed, config.txt and the graphics.
 #include "app.h"
+#include "world/world.h"
 
 #include <string>
 
@@ -61,4 +62,9 @@ int Tapp::openScreen() {
     // Images are always drawn about their centre; the backend sets the handle at load.
     plat::hidePointer();
     return 0;
+}
+
+void Tapp::closeScreen() {
+    groundRelease();
+    plat::backend().closeGraphics();
 }

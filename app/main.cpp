@@ -29,8 +29,8 @@ int play(plat::ReplayBackend& replay) {
 
 // The message when something escapes the stages: the graphics are closed first, which
 // gives back most of the memory, and a message that cannot be built is still written.
-int reportEscape(plat::SdlBackend& sdl, const char* what, const std::string& detail) {
-    sdl.closeGraphics();
+int reportEscape(const char* what, const std::string& detail) {
+    Tapp::closeScreen();
     try {
         plat::reportError(std::string(what) + phase + detail);
     } catch (const std::bad_alloc&) {
@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
     plat::use(&replay);
     try {
         int status = argc == 3 ? watchReplay(replay, argv[2]) : play(replay);
-        sdl.closeGraphics();
+        Tapp::closeScreen();
         return status;
     } catch (const std::bad_alloc&) {
-        return reportEscape(sdl, "the memory ran out while ", "; close other programs or allow the game more memory.");
+        return reportEscape("the memory ran out while ", "; close other programs or allow the game more memory.");
     } catch (const std::exception& e) {
-        return reportEscape(sdl, "an unexpected failure while ", std::string(": ") + e.what());
+        return reportEscape("an unexpected failure while ", std::string(": ") + e.what());
     }
 }

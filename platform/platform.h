@@ -93,11 +93,13 @@ struct Backend {
     virtual void showError(const std::string& title, const std::string& message) = 0;
 
     // --- off-screen canvases ---------------------------------------------------------------
-    // The defaults are a backend without canvases. canvasEpoch is 0 when the backend offers
-    // none; otherwise a number never given before whenever the canvases made earlier are
-    // gone with the graphics, so that a holder forgets them instead of releasing them.
-    virtual uint64_t canvasEpoch() { return 0; }
-    // A w x h canvas whose pixels are undefined until drawn; null when none can be made.
+    // The defaults are a backend without canvases. Whether canvases can be made and copied
+    // now: not without graphics, nor while the picture is scaled (a canvas's copy would no
+    // longer be its pixels). Those made earlier stay their holder's to release; a holder
+    // releases every canvas before the graphics close, which take whatever is left with them.
+    virtual bool canvasesOffered() { return false; }
+    // A w x h canvas whose pixels are undefined until drawn, ready to be copied: whatever a
+    // first copy sets up is done here, the screen left as it was. Null when none can be made.
     virtual Canvas* createCanvas(int, int) { return nullptr; }
     // Sends every later draw (clear included) into the canvas, or back to the screen for
     // null; false when it cannot. The drawing state is the screen's and stays as it is.
@@ -131,12 +133,6 @@ struct Backend {
     virtual bool fullscreen() { return false; }
     virtual void setFullscreen(bool) {}
 };
-
-// A number never handed out before in this process, for canvasEpoch.
-inline uint64_t freshEpoch() {
-    static uint64_t last = 0;
-    return ++last;
-}
 
 // The game clock starts here so that every reading is far beyond the 2000 ms that shot
 // lifetimes compare against, and stays positive for weeks of play.
@@ -179,7 +175,7 @@ inline bool quitRequested() { return backend().quitRequested(); }
 inline int32_t millis() { return backend().millis(); }
 
 // --- off-screen canvases: thin forwards as above ---------------------------------------
-inline uint64_t canvasEpoch() { return backend().canvasEpoch(); }
+inline bool canvasesOffered() { return backend().canvasesOffered(); }
 inline Canvas* createCanvas(int w, int h) { return backend().createCanvas(w, h); }
 inline bool drawInto(Canvas* c) { return backend().drawInto(c); }
 inline void drawCanvas(const Canvas* c, int x, int y) { backend().drawCanvas(c, x, y); }

@@ -55,7 +55,9 @@ struct Recorder : Backend {
     std::vector<std::string> errors;  // messages shown through showError
 
     bool openGraphics(int w, int h, int depth, int rate, std::string& error) override;
-    void closeGraphics() override {}
+    // Counts the canvases still made when the graphics close, which a real backend would take.
+    void closeGraphics() override { canvasesLeftAtClose += liveCanvases(); }
+    int canvasesLeftAtClose = 0;
     void present() override;
     void clear() override;
     void setColor(int r, int g, int b) override;
@@ -91,8 +93,7 @@ struct Recorder : Backend {
     // number) and CanvasFree(number). While `canvasLimit` canvases exist, no more are made.
     bool canvases = false;
     int canvasLimit = 1 << 30;
-    uint64_t epoch = freshEpoch();  // a test may take a fresh one to drop every canvas
-    uint64_t canvasEpoch() override { return canvases ? epoch : 0; }
+    bool canvasesOffered() override { return canvases; }
     Canvas* createCanvas(int w, int h) override;
     bool drawInto(Canvas* c) override;
     void drawCanvas(const Canvas* c, int x, int y) override;

@@ -165,7 +165,7 @@ struct ReplayBackend : Backend {
     bool quitRequested() override { return inner.quitRequested(); }
     int32_t millis() override;
     void showError(const std::string& t, const std::string& m) override { inner.showError(t, m); }
-    uint64_t canvasEpoch() override { return inner.canvasEpoch(); }
+    bool canvasesOffered() override { return inner.canvasesOffered(); }
     Canvas* createCanvas(int w, int h) override { return inner.createCanvas(w, h); }
     bool drawInto(Canvas* c) override { return inner.drawInto(c); }
     void drawCanvas(const Canvas* c, int x, int y) override { inner.drawCanvas(c, x, y); }

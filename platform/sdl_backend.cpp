@@ -32,6 +32,12 @@ SdlBackend::~SdlBackend() { closeGraphics(); }
 
 static std::string sdlError(const std::string& what) { return what + ": " + SDL_GetError(); }
 
+// Sets `error` and says the step failed.
+static bool failWith(std::string& error, const std::string& why) {
+    error = why;
+    return false;
+}
+
 static Uint32 formatForDepth(int depth) {
     if (depth <= 8) return SDL_PIXELFORMAT_INDEX8;
     if (depth <= 16) return SDL_PIXELFORMAT_RGB565;
@@ -44,10 +50,7 @@ static bool createWindow(SdlState& s, int w, int h, int depth, int rate, std::st
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= s.fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE;
     s.window = SDL_CreateWindow("Tervana", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!s.window) {
-        error = sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window");
-        return false;
-    }
+    if (!s.window) return failWith(error, sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window"));
     if (!s.fullscreen) return true;
     SDL_DisplayMode want{formatForDepth(depth), w, h, rate, nullptr}, mode;
     if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(s.window), &want, &mode) && SDL_SetWindowDisplayMode(s.window, &mode) == 0)
@@ -90,10 +93,7 @@ static bool createRenderer(SdlState& s, std::string& error) {
     s.vsync = retraceKeepsTheRate(s);
     Uint32 flags = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     s.renderer = SDL_CreateRenderer(s.window, -1, flags);
-    if (!s.renderer) {
-        error = sdlError("cannot create a renderer");
-        return false;
-    }
+    if (!s.renderer) return failWith(error, sdlError("cannot create a renderer"));
     // The picture keeps config.txt's size and is scaled to fill the window or screen, its
     // shape kept, with black bars where the shapes differ. Fractional scales are allowed:
     // whole-number steps would leave a 1024 x 768 picture at its own size in most maximised
@@ -120,10 +120,7 @@ static bool createFont(SdlState& s, std::string& error) {
         if (fontCodes[slot] < 256) s.glyphSlot[fontCodes[slot]] = slot;
     }
     s.font = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasW, atlasH);
-    if (!s.font) {
-        error = sdlError("cannot create the font texture");
-        return false;
-    }
+    if (!s.font) return failWith(error, sdlError("cannot create the font texture"));
     SDL_UpdateTexture(s.font, nullptr, px.data(), atlasW * 4);
     SDL_SetTextureScaleMode(s.font, SDL_ScaleModeNearest);  // crisp pixels even when enlarged
     return true;
@@ -133,10 +130,7 @@ static bool createFont(SdlState& s, std::string& error) {
 static bool createWhite(SdlState& s, std::string& error) {
     s.white = SdlImage{};
     s.white.w = s.white.h = 2;
-    if (!placeImage(s, s.white, std::vector<uint8_t>(16, 255))) {
-        error = sdlError("cannot create the image atlas");
-        return false;
-    }
+    if (!placeImage(s, s.white, std::vector<uint8_t>(16, 255))) return failWith(error, sdlError("cannot create the image atlas"));
     return true;
 }
 
@@ -198,14 +192,9 @@ static void saveFrame(SdlState& s) {
 
 bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& error) {
     SdlState& s = *st;
-    if (s.window) {
-        error = "the graphics are already open";
-        return false;
-    }
-    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
-        error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range";
-        return false;
-    }
+    if (s.window) return failWith(error, "the graphics are already open");
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
+        return failWith(error, "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range");
     noDisplay = false;
     int started;
     {
@@ -213,16 +202,14 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
         started = SDL_Init(SDL_INIT_VIDEO);
     }
     if (started != 0) {
-        error = displayUnreachable();
         noDisplay = true;
-        return false;
+        return failWith(error, displayUnreachable());
     }
     s.videoUp = true;
     if (!realDisplay()) {
         closeGraphics();
-        error = displayUnreachable();
         noDisplay = true;
-        return false;
+        return failWith(error, displayUnreachable());
     }
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
     // One pixel of mouse travel turns the player by one degree, however large the window is.
@@ -233,7 +220,6 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
         return false;
     }
     s.draw = DrawState{};
-    s.epoch = freshEpoch();
     Switches on = switches();
     std::string log = on.frameLog, why;
     if (!log.empty() && !(s.frameLog = openOwnFile(log, true, why)))
@@ -248,7 +234,7 @@ void SdlBackend::closeGraphics() {
     SdlState& s = *st;
     closeAudio(s.audio);
     s.images.clear(), s.pages.clear(), s.white = SdlImage{};  // their textures go with the renderer
-    s.canvases.clear(), s.target = nullptr, s.epoch = freshEpoch(), s.gl = GlBlit{};  // their framebuffers go with OpenGL
+    s.canvases.clear(), s.target = nullptr, s.gl = GlBlit{};  // their framebuffers go with OpenGL
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
     s.renderer = nullptr, s.window = nullptr, s.font = nullptr, s.relative = false;
@@ -568,25 +554,22 @@ Image* SdlBackend::loadImageFile(const std::string& file) {
     SdlState& s = *st;
     int w = 0, h = 0, maxW = 0, maxH = 0;
     std::vector<uint8_t> rgba;
+    auto refuse = [this](std::string why) -> Image* {
+        loadError = std::move(why);
+        return nullptr;
+    };
     loadError = whyUnreadable(file);
     if (!loadError.empty()) return nullptr;
-    if (!s.renderer) {
-        loadError = "the graphics are not open";
-        return nullptr;
-    }
+    if (!s.renderer) return refuse("the graphics are not open");
     if (!loadPng(file, w, h, rgba, loadError)) return nullptr;
     maxTexture(s, maxW, maxH);
     if (w > maxW || h > maxH)
-        return loadError = "the image is " + std::to_string(w) + " x " + std::to_string(h) +
-                           " pixels, larger than the largest texture of this graphics driver (" +
-                           std::to_string(maxW) + " x " + std::to_string(maxH) + ")",
-               nullptr;
+        return refuse("the image is " + std::to_string(w) + " x " + std::to_string(h) +
+                      " pixels, larger than the largest texture of this graphics driver (" + std::to_string(maxW) +
+                      " x " + std::to_string(maxH) + ")");
     auto img = std::make_unique<SdlImage>();
     img->file = file, img->w = w, img->h = h;
-    if (!placeImage(s, *img, rgba)) {
-        loadError = sdlError("no texture could be made for it");
-        return nullptr;
-    }
+    if (!placeImage(s, *img, rgba)) return refuse(sdlError("no texture could be made for it"));
     s.images.push_back(std::move(img));
     return s.images.back().get();
 }
@@ -620,14 +603,14 @@ static bool unscaled(SdlState& s) {
 // A canvas is copied onto whole pixels of the screen, unfiltered; scaled, its copies would
 // no longer be those pixels, so while the picture is scaled the backend offers none (those
 // made stay, for when it is not).
-uint64_t SdlBackend::canvasEpoch() {
+bool SdlBackend::canvasesOffered() {
     SdlState& s = *st;
-    return s.renderer && SDL_RenderTargetSupported(s.renderer) && unscaled(s) ? s.epoch : 0;
+    return s.renderer && SDL_RenderTargetSupported(s.renderer) && unscaled(s);
 }
 
 Canvas* SdlBackend::createCanvas(int w, int h) {
     SdlState& s = *st;
-    if (canvasEpoch() == 0 || w <= 0 || h <= 0) return nullptr;
+    if (!canvasesOffered() || w <= 0 || h <= 0) return nullptr;
     SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!tex) return nullptr;
     // Copied 1:1 onto whole pixels, the nearest texel is the exact one; and where the renderer
@@ -637,6 +620,7 @@ Canvas* SdlBackend::createCanvas(int w, int h) {
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     auto c = std::make_unique<SdlCanvas>();
     c->w = w, c->h = h, c->tex = tex;
+    readyBlit(s, *c);
     s.canvases.push_back(std::move(c));
     return s.canvases.back().get();
 }

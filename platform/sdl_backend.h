@@ -47,7 +47,7 @@ struct SdlBackend : Backend {
     bool quitRequested() override;
     int32_t millis() override;
     void showError(const std::string& title, const std::string& message) override;
-    uint64_t canvasEpoch() override;
+    bool canvasesOffered() override;
     Canvas* createCanvas(int w, int h) override;
     bool drawInto(Canvas* c) override;
     void drawCanvas(const Canvas* c, int x, int y) override;

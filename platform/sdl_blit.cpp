@@ -66,26 +66,58 @@ static bool attach(SdlState& s, SdlCanvas& c) {
     return true;
 }
 
-bool blitCanvas(SdlState& s, SdlCanvas& c, int x, int y) {
+// The height of the screen in OpenGL's pixels, where SDL draws on it unscaled; false, having
+// done nothing, where the blit cannot serve (drawing into a canvas, another renderer, a
+// scaled picture).
+static bool blitHeight(SdlState& s, int& outH) {
     if (s.target || !findBlit(s)) return false;
-    // SDL draws on the screen unscaled only here; a scaled full screen keeps its own path.
     float sx = 1, sy = 1;
     SDL_RenderGetScale(s.renderer, &sx, &sy);
     SDL_Rect view;
     SDL_RenderGetViewport(s.renderer, &view);
-    int outW = 0, outH = 0;
-    if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0 || SDL_GetRendererOutputSize(s.renderer, &outW, &outH) != 0) return false;
-    SDL_RenderFlush(s.renderer);  // what SDL has batched goes first
-    if (!attach(s, c)) return false;
-    GlBlit& g = s.gl;
-    GLint read = 0;
+    int outW = 0;
+    return sx == 1 && sy == 1 && view.x == 0 && view.y == 0 && SDL_GetRendererOutputSize(s.renderer, &outW, &outH) == 0;
+}
+
+// One blit from the framebuffer `from` to `to`, the bindings put back after.
+static void blit(GlBlit& g, unsigned from, unsigned to, const int (&src)[4], const int (&dst)[4]) {
+    GLint read = 0, draw = 0;
     reinterpret_cast<GetIntegerv>(g.getIntegerv)(GL_READ_FRAMEBUFFER_BINDING, &read);
-    reinterpret_cast<BindFramebuffer>(g.bindFramebuffer)(GL_READ_FRAMEBUFFER, c.fbo);
-    // SDL keeps a canvas's top row at the texture's row 0 and the screen's at OpenGL's top.
-    reinterpret_cast<BlitFramebuffer>(g.blitFramebuffer)(0, 0, c.w, c.h, x, outH - y, x + c.w, outH - y - c.h,
+    reinterpret_cast<GetIntegerv>(g.getIntegerv)(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    reinterpret_cast<BindFramebuffer>(g.bindFramebuffer)(GL_READ_FRAMEBUFFER, from);
+    reinterpret_cast<BindFramebuffer>(g.bindFramebuffer)(GL_DRAW_FRAMEBUFFER, to == ~0u ? GLuint(draw) : to);
+    reinterpret_cast<BlitFramebuffer>(g.blitFramebuffer)(src[0], src[1], src[2], src[3], dst[0], dst[1], dst[2], dst[3],
                                                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     reinterpret_cast<BindFramebuffer>(g.bindFramebuffer)(GL_READ_FRAMEBUFFER, GLuint(read));
+    reinterpret_cast<BindFramebuffer>(g.bindFramebuffer)(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+}
+
+// ~0u as a framebuffer: the one SDL draws on now (the screen's).
+constexpr unsigned screen = ~0u;
+
+bool blitCanvas(SdlState& s, SdlCanvas& c, int x, int y) {
+    int outH = 0;
+    if (!blitHeight(s, outH)) return false;
+    SDL_RenderFlush(s.renderer);  // what SDL has batched goes first
+    if (!attach(s, c)) return false;
+    // SDL keeps a canvas's top row at the texture's row 0 and the screen's at OpenGL's top.
+    blit(s.gl, c.fbo, screen, {0, 0, c.w, c.h}, {x, outH - y, x + c.w, outH - y - c.h});
+    s.gl.warm = true;
     return true;
+}
+
+void readyBlit(SdlState& s, SdlCanvas& c) {
+    int outH = 0;
+    if (!blitHeight(s, outH)) return;
+    SDL_RenderFlush(s.renderer);
+    if (!attach(s, c) || s.gl.warm) return;
+    // The screen's top-left pixel into the canvas, whose pixels are undefined until drawn, and
+    // back: both ways of the copy set up, and the screen the same to the bit.
+    GLint read = 0;
+    reinterpret_cast<GetIntegerv>(s.gl.getIntegerv)(GL_DRAW_FRAMEBUFFER_BINDING, &read);
+    blit(s.gl, unsigned(read), c.fbo, {0, outH - 1, 1, outH}, {0, 0, 1, 1});
+    blit(s.gl, c.fbo, screen, {0, 0, 1, 1}, {0, outH - 1, 1, outH});
+    s.gl.warm = true;
 }
 
 void forgetBlit(SdlState& s, SdlCanvas& c) {

@@ -28,6 +28,7 @@ struct SdlCanvas : Canvas {
 // the first copy: `ready` 1 when found, -1 when the renderer is not OpenGL or lacks them.
 struct GlBlit {
     int ready = 0;
+    bool warm = false;  // a first copy has run on this OpenGL context (its first costs ~80 ms on llvmpipe)
     void *getIntegerv = nullptr, *genFramebuffers = nullptr, *deleteFramebuffers = nullptr, *bindFramebuffer = nullptr,
          *framebufferTexture2D = nullptr, *checkFramebufferStatus = nullptr, *blitFramebuffer = nullptr;
 };
@@ -85,7 +86,6 @@ struct SdlState {
     // Canvases, and where drawing goes: into `target`, or onto the screen when null.
     std::vector<std::unique_ptr<SdlCanvas>> canvases;
     SdlCanvas* target = nullptr;
-    uint64_t epoch = 0;  // new with every opening of the graphics
     GlBlit gl;
 
     // Text: one atlas of every glyph; `glyphSlot` maps a code point below 256 to its
@@ -130,6 +130,9 @@ struct SdlState {
 // where that cannot be done (sdl_blit.cpp). forgetBlit lets go of what the copy made.
 bool blitCanvas(SdlState& s, SdlCanvas& c, int x, int y);
 void forgetBlit(SdlState& s, SdlCanvas& c);
+// Makes a new canvas ready to be copied by blit: its framebuffer, and on a context that has
+// not copied yet, a first copy that leaves the screen as it was.
+void readyBlit(SdlState& s, SdlCanvas& c);
 
 // Sends stderr to /dev/null while it lives: the libraries under SDL report what the game
 // reports itself in its own words (no sound card, no Wayland display), and the game

@@ -125,6 +125,17 @@ TEST_F(AppFixture, LoadingMakesTheGroundsCanvasesUnseen) {
     }
 }
 
+// The ground's canvases go before the graphics that made them close.
+TEST_F(AppFixture, ClosingTheScreenReleasesTheGroundsCanvasesFirst) {
+    writeText("map.txt", smallIsland);
+    rec.canvases = true;
+    ASSERT_EQ(Tapp::laden(), 0);
+    ASSERT_GT(rec.liveCanvases(), 0);
+    Tapp::closeScreen();
+    EXPECT_EQ(rec.canvasesLeftAtClose, 0);
+    EXPECT_EQ(rec.liveCanvases(), 0);
+}
+
 TEST_F(AppFixture, LadenShowsTheStagesInOrderAndPopulatesTheWorld) {
     writeText("map.txt", smallIsland);
     ASSERT_EQ(Tapp::laden(), 0);

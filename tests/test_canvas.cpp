@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_backend.h"
+#include "platform/sdl_state.h"
 
 namespace {
 
@@ -91,6 +91,25 @@ TEST_F(SdlCanvas, IsCopiedWholeAndOpaqueWhateverTheDrawingState) {
     EXPECT_EQ(at(40, 40), (Rgb{0, 0, 255}));
 }
 
+// Whatever the first copy of a canvas sets up is done as it is made, and leaves the screen
+// as it was, to the bit; the top-left pixel too, where the set-up copies.
+TEST_F(SdlCanvas, IsMadeReadyToCopyWithoutAMarkOnTheScreen) {
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; x += 2) fill(x, y, 2, 1, 3 * x + 7, 200 - 2 * y, (x * y) % 251);
+    grab();
+    std::vector<uint8_t> before = frame;
+    plat::Canvas* c = sdl.createCanvas(32, 32);
+    ASSERT_NE(c, nullptr);
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(sdl.st->renderer, &info), 0);
+    if (std::string(info.name) == "opengl") {
+        EXPECT_TRUE(sdl.st->gl.warm) << "the copy by blit was left for the first copy";
+    }
+    grab();
+    EXPECT_EQ(at(0, 0), (Rgb{before[0], before[1], before[2]}));
+    EXPECT_TRUE(frame == before);
+}
+
 TEST_F(SdlCanvas, DrawsAreKeptAnywhereInACanvasLargerThanTheScreen) {
     plat::Image* img = white16();
     plat::Canvas* c = sdl.createCanvas(256, 256);
@@ -107,13 +126,12 @@ TEST_F(SdlCanvas, DrawsAreKeptAnywhereInACanvasLargerThanTheScreen) {
     EXPECT_EQ(at(44, 14), (Rgb{0, 255, 0}));
 }
 
-TEST(SdlCanvasLife, EpochsNewWithTheGraphicsAndFailuresReturnNull) {
+TEST(SdlCanvasLife, OfferedWhileTheGraphicsAreOpenAndFailuresReturnNull) {
     plat::SdlBackend sdl;
-    EXPECT_EQ(sdl.canvasEpoch(), 0u);  // no graphics, no canvases
+    EXPECT_FALSE(sdl.canvasesOffered());  // no graphics, no canvases
     EXPECT_EQ(sdl.createCanvas(8, 8), nullptr);
     ASSERT_TRUE(open(sdl));
-    uint64_t first = sdl.canvasEpoch();
-    EXPECT_NE(first, 0u);
+    EXPECT_TRUE(sdl.canvasesOffered());
     EXPECT_EQ(sdl.createCanvas(1 << 16, 1 << 16), nullptr);  // beyond any texture size
     EXPECT_EQ(sdl.createCanvas(0, 8), nullptr);
     plat::Canvas* c = sdl.createCanvas(8, 8);
@@ -127,10 +145,11 @@ TEST(SdlCanvasLife, EpochsNewWithTheGraphicsAndFailuresReturnNull) {
     ASSERT_TRUE(sdl.readPixels(px));
     EXPECT_EQ(px[size_t(41 * side + 41) * 4], 255);
     sdl.closeGraphics();
-    EXPECT_EQ(sdl.canvasEpoch(), 0u);
+    EXPECT_FALSE(sdl.canvasesOffered());
+    EXPECT_EQ(sdl.createCanvas(8, 8), nullptr);
     ASSERT_TRUE(open(sdl));
-    EXPECT_NE(sdl.canvasEpoch(), 0u);
-    EXPECT_NE(sdl.canvasEpoch(), first);
+    EXPECT_TRUE(sdl.canvasesOffered());
+    EXPECT_NE(sdl.createCanvas(8, 8), nullptr);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 #include "actors/actors.h"
 #include "app/app.h"
 #include "platform/recorder.h"
-#include "platform/sdl_backend.h"
+#include "platform/replay.h"
+#include "platform/sdl_state.h"
 #include "world/world.h"
 
 namespace {
@@ -63,6 +64,7 @@ struct Ground : ::testing::Test {
         paintGrid();
     }
     void TearDown() override {
+        groundRelease();
         std::memset(worldgrid, 0, sizeof worldgrid);
         TileImages.fill(nullptr);
         CameraX = CameraY = 0;
@@ -264,15 +266,31 @@ TEST_F(Ground, NewTileImagesHaveEveryChunkDrawnAgain) {
     walk(cx, cy, 4, 3, 200);
 }
 
-TEST_F(Ground, CanvasesOfAnEarlierBackendAreForgottenNotReleased) {
+// Before the graphics close every canvas is released; the graphics opened again, the chunks
+// are made anew, with the decals filed before.
+TEST_F(Ground, CanvasesAreReleasedForTheGraphicsToCloseAndMadeAnewAfter) {
+    BloodImage = rec.loadImage("blood.png");
+    ScreenWidth = W, ScreenHeight = H;
+    Tblood d;
+    d.X = 30000 + 500, d.Y = 30000 + 400, d.R = 10, d.s = 0.5f;
+    BloodDecals.push_back(d);
     frame(30000, 30000);
-    int before = int(rec.calls(Call::CanvasNew).size());
-    ASSERT_GT(before, 0);
-    rec.epoch = plat::freshEpoch();  // the graphics were opened anew: those canvases are gone
+    Tblood::draw();
     frame(30000, 30000);
-    EXPECT_TRUE(rec.calls(Call::CanvasFree).empty());
+    int made = rec.liveCanvases();
+    ASSERT_GT(made, 0);
+    rec.clearLog();
+    groundRelease();
+    EXPECT_EQ(rec.liveCanvases(), 0);
+    EXPECT_EQ(int(rec.calls(Call::CanvasFree).size()), made);
+    frame(30000, 30000);
     EXPECT_EQ(int(rec.calls(Call::CanvasNew).size()), int(shown().size()));
-    for (auto& [n, ij] : shown()) EXPECT_GT(n, before);
+    for (auto& [n, ij] : shown()) EXPECT_GT(n, made);
+    auto images = rec.calls(Call::Image);
+    EXPECT_EQ(std::count_if(images.begin(), images.end(), [](const Call& c) { return c.text == "blood.png"; }), 1)
+        << "the decal filed before, drawn into its new chunk";
+    resetActors();
+    ScreenWidth = ScreenHeight = 0;
 }
 
 TEST_F(Ground, AFailedCanvasWarnsOnceAndTheGroundIsDrawnTileByTile) {
@@ -284,7 +302,7 @@ TEST_F(Ground, AFailedCanvasWarnsOnceAndTheGroundIsDrawnTileByTile) {
     int cx = chunkCorner(3) + 100, cy = chunkCorner(3) + 100;  // six chunks in view
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec.epoch = plat::freshEpoch();
+        groundRelease();  // as between two openings of the graphics: the cache starts anew
         rec.canvasLimit = c.limit;
         testing::internal::CaptureStderr();
         for (int f = 0; f < c.goodFrames; ++f) {
@@ -389,8 +407,8 @@ struct TempFiles {
 } tempFiles;
 
 // Canvases made while loading, two at a time up to the nine chunks a 1024 x 768 view can
-// meet and one ahead, each copied once a pixel into the screen's corner; the first frame of
-// play, even one meeting nine chunks, then makes none, and walking grows the pool as before.
+// meet and one ahead, none of them shown; the first frame of play, even one meeting nine
+// chunks, then makes none, and walking grows the pool as before.
 TEST_F(Ground, CanvasesMadeAheadOfPlayServeItsFirstFrame) {
     int made = 0;
     for (int stage = 0; stage < 16; ++stage) {
@@ -399,9 +417,7 @@ TEST_F(Ground, CanvasesMadeAheadOfPlayServeItsFirstFrame) {
         made += now;
     }
     EXPECT_EQ(rec.liveCanvases(), 10);
-    std::vector<Call> copies = rec.calls(Call::CanvasDraw);
-    ASSERT_EQ(copies.size(), 10u);
-    for (const Call& c : copies) EXPECT_EQ(std::make_pair(c.a, c.b), std::make_pair(1.0 - ChunkPixels, 1.0 - ChunkPixels));
+    EXPECT_TRUE(rec.calls(Call::CanvasDraw).empty());
 
     int cx = chunkCorner(3) + 300, cy = chunkCorner(3) + 300;  // chunks 3..5 by 3..5 in view
     frame(cx, cy);
@@ -486,14 +502,24 @@ uint32_t tileTexel(int kind, int x, int y) {
     return r << 24 | g << 16 | b << 8 | a;
 }
 
+// The SDL backend as one that offers no canvases, for the picture drawn tile by tile.
+struct WithoutCanvases : plat::ReplayBackend {
+    using ReplayBackend::ReplayBackend;
+    bool canvasesOffered() override { return false; }
+};
+
 class SdlGround : public testing::Test {
   protected:
     plat::SdlBackend sdl;
+    WithoutCanvases tilesOnly{sdl};
 
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("TERVANA_NO_MESSAGEBOX", "1", 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // A picture scaled to its window is drawn by the software renderer, whose window
+        // can change its size without a display.
+        bool scaled = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()).find("Scaled") != std::string::npos;
+        setenv("SDL_VIDEODRIVER", scaled ? "dummy" : "offscreen", 1);
         // Canvases reach the screen by OpenGL's blit where it can; the tests whose name says
         // so take the textured quad that serves everywhere else.
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -508,7 +534,7 @@ class SdlGround : public testing::Test {
             ASSERT_TRUE(sdl.openGraphics(W, H, 0, 0, error)) << error;
         }
         plat::use(&sdl);
-        ASSERT_NE(sdl.canvasEpoch(), 0u);
+        ASSERT_TRUE(sdl.canvasesOffered());
         for (int k = 0; k < 6; ++k) {
             std::vector<uint8_t> px;
             for (int y = 0; y < 64; ++y)
@@ -527,6 +553,7 @@ class SdlGround : public testing::Test {
         ScreenWidth = W, ScreenHeight = H;
     }
     void TearDown() override {
+        groundRelease();
         unsetenv("TERVANA_NO_BLIT");
         std::memset(worldgrid, 0, sizeof worldgrid);
         TileImages.fill(nullptr);
@@ -540,12 +567,11 @@ class SdlGround : public testing::Test {
     std::vector<uint8_t> shot(bool cached, int cx, int cy) {
         CameraX = cx, CameraY = cy;
         sdl.clear();
-        if (cached) {
-            EXPECT_TRUE(drawGroundCached(cx, cy, W, H));
-        } else {
-            drawGroundTiles(cx, cy, W, H);
-        }
+        plat::use(cached ? static_cast<plat::Backend*>(&sdl) : &tilesOnly);
+        TMap::draw(cx, cy, W, H);
+        EXPECT_EQ(groundHoldsStamps(cx, cy, W, H), cached);
         Tblood::draw();
+        plat::use(&sdl);
         plat::setColor(255, 255, 255);
         std::vector<uint8_t> px;
         EXPECT_TRUE(sdl.readPixels(px));
@@ -572,6 +598,15 @@ class SdlGround : public testing::Test {
                           << "; first at screen " << first % W << ", " << first / W;
     }
 };
+
+// The whole window as the player sees it, in the window's own pixels.
+std::vector<uint8_t> windowPixels(plat::SdlBackend& sdl, int& w, int& h) {
+    std::vector<uint8_t> px;
+    EXPECT_EQ(SDL_GetRendererOutputSize(sdl.st->renderer, &w, &h), 0);
+    px.resize(size_t(w) * size_t(h) * 4);
+    EXPECT_EQ(SDL_RenderReadPixels(sdl.st->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4), 0);
+    return px;
+}
 
 // The views both ways: the tiles drawn one by one, and the chunks copied.
 void SdlGround::expectEveryViewTheSame() {
@@ -622,6 +657,39 @@ TEST_F(SdlGround, ChunksPreparedAheadAndCanvasesReusedShowTheSamePicture) {
             shot(true, cx, cy);
         }
     }
+}
+
+// A picture scaled to a larger window (a full screen without a mode of its size) filters its
+// tiles as it enlarges them, which copies of unfiltered chunks would not: there the ground is
+// drawn tile by tile, with every decal by the pass, also after frames from the chunks.
+TEST_F(SdlGround, AScaledPictureIsDrawnTileByTileAsItsTilesAreFiltered) {
+    int cx = chunkCorner(20) + 77, cy = chunkCorner(30) + 41;
+    for (int x = cx + 40; x < cx + W; x += 150)
+        for (int y = cy + 30; y < cy + H; y += 130) {
+            Tblood d;
+            d.X = x, d.Y = y, d.R = (x + y) % 360 + 1, d.s = 0.6f;
+            BloodDecals.push_back(d);
+        }
+    for (int f = 0; f < 3; ++f) shot(true, cx, cy);  // the chunks made, the decals in them
+    SDL_SetWindowSize(sdl.st->window, W * 3 / 2, H * 3 / 2);
+    sdl.present();
+    ASSERT_FALSE(sdl.canvasesOffered());
+    auto picture = [&](plat::Backend& b) {
+        plat::use(&b);
+        CameraX = cx, CameraY = cy;
+        sdl.clear();
+        TMap::draw(cx, cy, W, H);
+        EXPECT_FALSE(groundHoldsStamps(cx, cy, W, H));
+        Tblood::draw();
+        plat::setColor(255, 255, 255);
+        plat::use(&sdl);
+        int w = 0, h = 0;
+        std::vector<uint8_t> px = windowPixels(sdl, w, h);
+        EXPECT_EQ(std::make_pair(w, h), std::make_pair(W * 3 / 2, H * 3 / 2));
+        return px;
+    };
+    std::vector<uint8_t> game = picture(sdl), tiles = picture(tilesOnly);
+    EXPECT_TRUE(game == tiles) << "the scaled ground differs from its tiles drawn one by one";
 }
 
 }  // namespace

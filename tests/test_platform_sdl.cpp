@@ -549,13 +549,12 @@ TEST(SdlWindow, APictureScaledToItsWindowOffersNoCanvases) {
     plat::SdlBackend sdl;
     std::string error;
     ASSERT_TRUE(sdl.openGraphics(64, 48, 0, 0, error)) << error;
-    uint64_t epoch = sdl.canvasEpoch();
-    ASSERT_NE(epoch, 0u);
+    ASSERT_TRUE(sdl.canvasesOffered());
     for (auto [w, h, offered] : {std::tuple{128, 96, false}, {100, 48, false}, {64, 48, true}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         SDL_SetWindowSize(sdl.st->window, w, h);
         sdl.present();
-        EXPECT_EQ(sdl.canvasEpoch(), offered ? epoch : 0u);
+        EXPECT_EQ(sdl.canvasesOffered(), offered);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -29,23 +30,28 @@ namespace {
 
 constexpr int sourceSide = ChunkCells + 1;  // the square of the cells whose calls reach into a chunk
 constexpr int lastChunk = (MapSize - 1) / ChunkCells;
-constexpr int spareChunk = INT_MIN;  // the place of a canvas made ahead, before any chunk has it
+// What a canvas of the pool holds.
+enum class Picture : uint8_t {
+    Spare,  // made ahead: no chunk has it yet, and `i`, `j` and `cells` mean nothing
+    Stale,  // chunk (i, j), whose picture is still to be drawn, or drawn again
+    Ready,  // chunk (i, j), drawn from `cells`
+};
 
 struct Chunk {
     plat::Canvas* canvas = nullptr;
     int i = 0, j = 0;
-    bool ready = false;  // the canvas holds the picture of `cells`
-    uint32_t used = 0;   // the frame that last wanted it
+    Picture picture = Picture::Spare;
+    uint32_t used = 0;  // the frame that last wanted it
     uint8_t cells[sourceSide * sourceSide] = {};
+    bool isChunk(int ci, int cj) const { return picture != Picture::Spare && i == ci && j == cj; }
 };
 
 struct Cache {
-    uint64_t epoch = 0;  // the backend's canvases these chunks belong to
-    bool off = false;    // a canvas failed: tile by tile until the canvases are new
+    bool off = false;  // a canvas failed: tile by tile until the canvases are released
     std::array<const plat::Image*, 5> tiles{};
     std::vector<Chunk> chunks;
     uint32_t frame = 0;
-    bool drewOne = false;  // a chunk was drawn into during this frame
+    bool paintedThisFrame = false;  // a chunk was drawn into during this frame: enough for one
 } cache;
 
 // Chunks i0..i1 by j0..j1; empty when i0 > i1 or j0 > j1.
@@ -59,30 +65,43 @@ int floorDiv(int a, int b) { return a / b - (a % b < 0); }
 // The chunk holding world pixel p, on either axis.
 int chunkOf(int p) { return floorDiv(p + 32, ChunkPixels); }
 
-struct Stamp {
-    GroundPainter paint;
-    uint32_t id;
-};
-
 // Outlives the canvases: a stamp belongs to the world, not to the chunks drawn so far.
 struct Stamps {
-    std::unordered_map<uint32_t, std::vector<Stamp>> byChunk;
-    std::vector<std::pair<Span, Stamp>> pending;  // filed since the chunks made were last drawn into
+    std::vector<GroundSprite> sprites;  // in the order filed
+    std::unordered_map<uint32_t, std::vector<uint32_t>> byChunk;  // indices into `sprites`
+    std::vector<std::pair<Span, uint32_t>> pending;  // filed since the chunks made were last drawn into
 } stamps;
 
 uint32_t chunkKey(int i, int j) { return uint32_t(i + 1) << 16 | uint32_t(j + 1); }
 
-// The latest ground drawn from the chunks; `held` is cleared by the tile-by-tile path.
-struct Shown {
-    bool held = false;
+// The latest ground TMap::draw showed: from the chunks (and so with every stamp filed before
+// it) for camera (cx, cy) and w x h pixels, or tile by tile.
+struct LatestGround {
+    bool fromChunks = false;
     int cx = 0, cy = 0, w = 0, h = 0;
-} shown;
+} latest;
 
 // The chunks that meet the world pixels x0..x1 by y0..y1 and hold anything.
 Span chunksMeeting(int x0, int x1, int y0, int y1) {
     auto first = [](int p) { return std::max(-1, chunkOf(p)); };
     auto last = [](int p) { return std::min(lastChunk, chunkOf(p)); };
     return Span{first(x0), last(x1), first(y0), last(y1)};
+}
+
+// The sprite as drawn with the world pixel (ox, oy) at the corner of the target, then the
+// state the ground is drawn in again: blend mode 3, alpha 1, scale 1 and rotation 0. The
+// colour stays the sprite's; the tiles set their own.
+void drawSprite(const GroundSprite& s, int ox, int oy) {
+    plat::setBlend(s.blend);
+    plat::setColor(s.r, s.g, s.b);
+    plat::setAlpha(s.alpha);
+    plat::setScale(s.scale, s.scale);
+    plat::setRotation(s.rotation);
+    plat::drawImage(s.image, s.x - double(ox), s.y - double(oy));
+    plat::setBlend(plat::BlendAlpha);
+    plat::setAlpha(1);
+    plat::setScale(1, 1);
+    plat::setRotation(0);
 }
 
 // Whether cell (dx, dy) of a chunk's source square reaches into the chunk.
@@ -97,16 +116,23 @@ void readCells(int i, int j, uint8_t* out) {
         }
 }
 
-bool fresh(const Chunk& c) {
+// Whether the chunk's canvas shows its cells as the grid holds them now.
+bool showsTheGridNow(const Chunk& c) {
     uint8_t now[sourceSide * sourceSide];
     readCells(c.i, c.j, now);
-    return c.ready && std::memcmp(now, c.cells, sizeof now) == 0;
+    return c.picture == Picture::Ready && std::memcmp(now, c.cells, sizeof now) == 0;
 }
 
 Chunk* find(int i, int j) {
     for (Chunk& c : cache.chunks)
-        if (c.i == i && c.j == j && c.canvas) return &c;
+        if (c.isChunk(i, j)) return &c;
     return nullptr;
+}
+
+// Every chunk drawn so far is to be drawn again before it shows.
+void markAllStale() {
+    for (Chunk& c : cache.chunks)
+        if (c.picture == Picture::Ready) c.picture = Picture::Stale;
 }
 
 // The chunk not wanted this frame that was wanted longest ago.
@@ -133,7 +159,7 @@ void giveUp() {
 // A slot for chunk (i, j): a canvas made ahead for no chunk yet, a new canvas while the pool
 // is below `limit`, else the least recently wanted one. Null when a canvas cannot be made.
 Chunk* slotFor(int i, int j, size_t limit) {
-    auto spare = std::find_if(cache.chunks.begin(), cache.chunks.end(), [](const Chunk& k) { return k.i == spareChunk; });
+    auto spare = std::find_if(cache.chunks.begin(), cache.chunks.end(), [](const Chunk& k) { return k.picture == Picture::Spare; });
     Chunk* c = spare != cache.chunks.end() ? &*spare : nullptr;
     if (!c && (cache.chunks.size() < limit || !(c = leastRecent()))) {
         plat::Canvas* canvas = plat::createCanvas(ChunkPixels, ChunkPixels);
@@ -141,14 +167,14 @@ Chunk* slotFor(int i, int j, size_t limit) {
         cache.chunks.push_back(Chunk{canvas});
         c = &cache.chunks.back();
     }
-    c->i = i, c->j = j, c->ready = false, c->used = cache.frame;
+    c->i = i, c->j = j, c->picture = Picture::Stale, c->used = cache.frame;
     return c;
 }
 
 // Draws the chunk's picture into its canvas, starting from black like the cleared screen.
 bool paint(Chunk& c) {
     if (!plat::drawInto(c.canvas)) return false;
-    cache.drewOne = true;
+    cache.paintedThisFrame = true;
     plat::clear();
     int x0 = c.i * ChunkCells, y0 = c.j * ChunkCells;
     int ox = x0 * 64 - 32, oy = y0 * 64 - 32;
@@ -157,16 +183,16 @@ bool paint(Chunk& c) {
             if (reaches(x - x0, y - y0)) drawGroundCell(x, y, ox, oy);
     auto filed = stamps.byChunk.find(chunkKey(c.i, c.j));
     if (filed != stamps.byChunk.end())
-        for (const Stamp& st : filed->second) st.paint(st.id, ox, oy);
+        for (uint32_t n : filed->second) drawSprite(stamps.sprites[n], ox, oy);
     readCells(c.i, c.j, c.cells);
-    c.ready = true;
+    c.picture = Picture::Ready;
     return plat::drawInto(nullptr);
 }
 
-// Chunk (i, j) ready to show; null when a canvas failed.
-Chunk* prepared(int i, int j, size_t limit) {
+// Chunk (i, j), drawn now if it must be, ready to show; null when a canvas failed.
+Chunk* readyToShow(int i, int j, size_t limit) {
     Chunk* c = find(i, j);
-    if (c && fresh(*c)) return c;
+    if (c && showsTheGridNow(*c)) return c;
     if (!c) c = slotFor(i, j, limit);
     return c && paint(*c) ? c : nullptr;
 }
@@ -178,14 +204,14 @@ bool nextAhead(const Span& ahead, const Span& view, int& bi, int& bj) {
         for (int j = ahead.j0; j <= ahead.j1; ++j) {
             int d = std::abs(2 * i - view.i0 - view.i1) + std::abs(2 * j - view.j0 - view.j1);
             const Chunk* c = d < best ? find(i, j) : nullptr;
-            if (d < best && !(c && c->ready)) best = d, bi = i, bj = j;
+            if (d < best && !(c && c->picture == Picture::Ready)) best = d, bi = i, bj = j;
         }
     return best != INT_MAX;
 }
 
 void markWanted(const Span& s) {
     for (Chunk& c : cache.chunks)
-        if (s.holds(c.i, c.j)) c.used = cache.frame;
+        if (c.picture != Picture::Spare && s.holds(c.i, c.j)) c.used = cache.frame;
 }
 
 // Draws the stamps filed since the last frame into the chunks made before them (a chunk made
@@ -193,10 +219,10 @@ void markWanted(const Span& s) {
 bool drawPendingStamps() {
     for (Chunk& c : cache.chunks) {
         bool into = false;
-        for (const auto& [span, st] : stamps.pending) {
-            if (!c.ready || !span.holds(c.i, c.j)) continue;
+        for (const auto& [span, n] : stamps.pending) {
+            if (c.picture != Picture::Ready || !span.holds(c.i, c.j)) continue;
             if (!into && !(into = plat::drawInto(c.canvas))) return false;
-            st.paint(st.id, c.i * ChunkPixels - 32, c.j * ChunkPixels - 32);
+            drawSprite(stamps.sprites[n], c.i * ChunkPixels - 32, c.j * ChunkPixels - 32);
         }
         if (into && !plat::drawInto(nullptr)) return false;
     }
@@ -204,26 +230,24 @@ bool drawPendingStamps() {
     return true;
 }
 
-// Starts the frame: forgets canvases that went with their graphics and pictures drawn with
-// other tile images, and brings the chunks' stamps up to date. False when the cache is off.
+// Starts the frame: forgets pictures drawn with other tile images, and brings the chunks'
+// stamps up to date. False when the cache is off.
 bool startFrame() {
     // Without canvases, or with the cache off, no chunk waits for the stamps filed: chunks
     // drawn later draw every stamp filed under them.
-    uint64_t epoch = plat::canvasEpoch();
-    if (epoch == 0) {
-        if (!stamps.pending.empty())
-            for (Chunk& c : cache.chunks) c.ready = false;
-        return stamps.pending.clear(), false;
+    if (!plat::canvasesOffered() || cache.off) {
+        if (!stamps.pending.empty()) markAllStale();
+        stamps.pending.clear();
+        return false;
     }
-    if (epoch != cache.epoch) cache = Cache{}, cache.epoch = epoch;
-    if (cache.off) return stamps.pending.clear(), false;
     std::array<const plat::Image*, 5> tiles{TileImages[0], TileImages[1], TileImages[2], TileImages[3], TileImages[4]};
-    if (tiles != cache.tiles)
-        for (Chunk& c : cache.chunks) c.ready = false;
+    if (tiles != cache.tiles) markAllStale();
     cache.tiles = tiles;
-    ++cache.frame, cache.drewOne = false;
-    if (!drawPendingStamps()) return giveUp(), false;
-    return true;
+    ++cache.frame;
+    cache.paintedThisFrame = false;
+    if (drawPendingStamps()) return true;
+    giveUp();
+    return false;
 }
 
 // The pool holds the chunks that can meet the view and its margin, and one more column and
@@ -242,10 +266,9 @@ void trimTo(size_t limit) {
     }
 }
 
-}  // namespace
-
+// Draws TMap::draw's picture from the chunks and returns true; false, having drawn nothing,
+// when they cannot show it.
 bool drawGroundCached(int cx, int cy, int w, int h) {
-    shown.held = false;
     int x1 = std::min((cx + w) / 64 + 2, MapSize - 1), y1 = std::min((cy + h) / 64 + 2, MapSize - 1);
     bool anyCell = x1 >= 0 && y1 >= 0 && cx / 64 - 2 < MapSize && cy / 64 - 2 < MapSize;
     if (cx != CameraX || cy != CameraY || w <= 0 || h <= 0 || !anyCell || !startFrame()) return false;
@@ -258,43 +281,62 @@ bool drawGroundCached(int cx, int cy, int w, int h) {
     // untouched for the tile-by-tile path.
     for (int i = view.i0; i <= view.i1; ++i)
         for (int j = view.j0; j <= view.j1; ++j)
-            if (!prepared(i, j, limit)) return giveUp(), false;
+            if (!readyToShow(i, j, limit)) {
+                giveUp();
+                return false;
+            }
     for (int i = view.i0; i <= view.i1; ++i)
         for (int j = view.j0; j <= view.j1; ++j) plat::drawCanvas(find(i, j)->canvas, i * ChunkPixels - 32 - cx, j * ChunkPixels - 32 - cy);
     int i, j;
-    if (!cache.drewOne && nextAhead(ahead, view, i, j) && !prepared(i, j, limit)) giveUp();
+    if (!cache.paintedThisFrame && nextAhead(ahead, view, i, j) && !readyToShow(i, j, limit)) giveUp();
     // The tile-by-tile path leaves the colour at the grey of the last cell it drew.
     int grey = groundGrey(x1, y1);
     plat::setColor(grey, grey, grey);
-    shown = Shown{true, cx, cy, w, h};
+    latest = LatestGround{true, cx, cy, w, h};
     return true;
 }
 
-bool groundStamp(GroundPainter paint, uint32_t id, int x0, int y0, int x1, int y1) {
-    Span s{chunkOf(x0), chunkOf(x1), chunkOf(y0), chunkOf(y1)};
-    if (s.i0 < -1 || s.j0 < -1 || s.i1 > lastChunk || s.j1 > lastChunk || s.i0 > s.i1 || s.j0 > s.j1) return false;
+}  // namespace
+
+// From the chunks where they can show it, else tile by tile: the same picture.
+int TMap::draw(int cx, int cy, int w, int h) {
+    latest.fromChunks = false;
+    if (!drawGroundCached(cx, cy, w, h)) drawGroundTiles(cx, cy, w, h);
+    return 0;
+}
+
+double spriteReach(const GroundSprite& s) {
+    return s.image ? 0.5 * std::fabs(s.scale) * std::hypot(s.image->w, s.image->h) : 0;
+}
+
+bool groundStamp(const GroundSprite& sprite) {
+    // A pixel more than the reach, for the rounding of the drawn corners.
+    constexpr double far = 1 << 24;  // well beyond the island, and no overflow below
+    double r = std::ceil(spriteReach(sprite)) + 1;
+    if (!sprite.image || !(std::fabs(sprite.x) <= far && std::fabs(sprite.y) <= far && r <= far)) return false;
+    int x = int(std::floor(sprite.x)), y = int(std::floor(sprite.y));
+    Span s{chunkOf(x - int(r)), chunkOf(x + int(r)), chunkOf(y - int(r)), chunkOf(y + int(r))};
+    if (s.i0 < -1 || s.j0 < -1 || s.i1 > lastChunk || s.j1 > lastChunk) return false;
+    auto n = uint32_t(stamps.sprites.size());
+    stamps.sprites.push_back(sprite);
     for (int i = s.i0; i <= s.i1; ++i)
-        for (int j = s.j0; j <= s.j1; ++j) stamps.byChunk[chunkKey(i, j)].push_back(Stamp{paint, id});
-    stamps.pending.push_back({s, Stamp{paint, id}});
+        for (int j = s.j0; j <= s.j1; ++j) stamps.byChunk[chunkKey(i, j)].push_back(n);
+    stamps.pending.push_back({s, n});
     return true;
 }
 
 void groundClearStamps() {
     stamps = Stamps{};
-    for (Chunk& c : cache.chunks) c.ready = false;
-    shown.held = false;
+    markAllStale();
+    latest.fromChunks = false;
 }
 
 bool groundHoldsStamps(int cx, int cy, int w, int h) {
-    return shown.held && shown.cx == cx && shown.cy == cy && shown.w >= w && shown.h >= h;
+    return latest.fromChunks && latest.cx == cx && latest.cy == cy && latest.w >= w && latest.h >= h;
 }
 
-void groundDrawnTileByTile() { shown.held = false; }
-
 int groundReserve(int w, int h, int count) {
-    uint64_t epoch = plat::canvasEpoch();
-    if (epoch == 0 || w <= 0 || h <= 0) return 0;
-    if (epoch != cache.epoch) cache = Cache{}, cache.epoch = epoch;
+    if (!plat::canvasesOffered() || w <= 0 || h <= 0) return 0;
     // As many as the chunks a first view can meet and the one it prepares ahead; the pool's
     // others are made one a frame as the player walks, and one who stays put never needs them.
     size_t first = size_t((w + ChunkPixels - 1) / ChunkPixels + 1) * size_t((h + ChunkPixels - 1) / ChunkPixels + 1) + 1;
@@ -302,10 +344,14 @@ int groundReserve(int w, int h, int count) {
     for (; !cache.off && made < count && cache.chunks.size() < std::min(first, poolLimit(w, h)); ++made) {
         plat::Canvas* canvas = plat::createCanvas(ChunkPixels, ChunkPixels);
         if (!canvas) break;  // the first frame of play tries again, and says so if it must
-        cache.chunks.push_back(Chunk{canvas, spareChunk, spareChunk});
-        // Its first copy to the screen, one pixel of it in the corner, sets up the copy; the
-        // next loading screen, or the first frame of play, clears the screen before it shows.
-        plat::drawCanvas(canvas, 1 - ChunkPixels, 1 - ChunkPixels);
+        cache.chunks.push_back(Chunk{canvas});
     }
     return made;
+}
+
+void groundRelease() {
+    dropAll();
+    cache = Cache{};
+    stamps.pending.clear();
+    latest.fromChunks = false;
 }

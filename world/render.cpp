@@ -1,15 +1,9 @@
-// Drawing the visible part of the island, column by column, under everything else.
+// The island's tiles: the visible part of it drawn column by column, and one cell's tile for
+// the chunks of the ground (ground.cpp).
 #include "state/state.h"
 #include "world.h"
 
-// From the chunk cache where the backend offers canvases, else tile by tile: the same picture.
-int TMap::draw(int cx, int cy, int w, int h) {
-    if (!drawGroundCached(cx, cy, w, h)) drawGroundTiles(cx, cy, w, h);
-    return 0;
-}
-
 void drawGroundTiles(int cx, int cy, int w, int h) {
-    groundDrawnTileByTile();
     // Two cells of margin on every side keep the screen covered at any offset and bring the
     // softening copies of the cells just off screen onto it. Divisions truncate toward zero.
     int x0 = cx / 64 - 2, x1 = (cx + w) / 64 + 2;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 constexpr int MapSize = 2048;
 
 // One byte per cell, x-major: cell [x, y] lives at x * MapSize + y.
@@ -92,8 +94,8 @@ struct TTiles {
     static int draw(int x, int y, int kind, int height, int p);
 };
 
-// --- the ground, shared by the tile-by-tile path and the chunk cache ------------------------
-// TMap::draw's picture drawn tile by tile, each visible cell by TTiles::draw (render.cpp).
+// --- the ground: tiles (render.cpp) and the chunk cache (ground.cpp) --------------------------
+// TMap::draw's picture drawn tile by tile, each visible cell by TTiles::draw.
 void drawGroundTiles(int cx, int cy, int w, int h);
 // Cell (x, y), inside the grid, drawn with TTiles's calls, the world pixel (ox, oy) at the
 // top-left corner of what is drawn into (render.cpp); and the grey its tile is tinted with.
@@ -107,32 +109,37 @@ constexpr int ChunkCells = 8;
 constexpr int ChunkPixels = 64 * ChunkCells;
 // Chunks are prepared this far ahead of the screen, one a frame, before they are seen.
 constexpr int ChunkMargin = 128;
-// Draws TMap::draw's picture from the cache and returns true; returns false, having drawn
-// nothing, when the cache cannot: no canvases, a canvas that failed (reported once), no
-// cell in view, or a camera other than CameraX, CameraY (TTiles places tiles by those).
-bool drawGroundCached(int cx, int cy, int w, int h);
-
-// Stamps: pictures that lie on the ground for good once made (the blood decals). The cache
-// adds each to the chunks under it, so a frame whose ground comes from the chunks shows them
-// without drawing them again. A stamp is drawn by its maker's painter, with the world pixel
-// (ox, oy) at the top-left corner of what is drawn into; the painter leaves blend mode 3,
-// alpha 1, scale 1 and rotation 0, the state the ground is drawn in, and any colour.
-using GroundPainter = void (*)(uint32_t id, int ox, int oy);
-// Files stamp `id`, whose pixels lie within the world pixels x0..x1 by y0..y1, to be in
-// every chunk from the next frame on; false, filing nothing, when it reaches where no chunk
-// is (beyond the cells' tiles), where the maker must go on drawing it itself.
-bool groundStamp(GroundPainter paint, uint32_t id, int x0, int y0, int x1, int y1);
+// TMap::draw (ground.cpp) shows the ground from the chunks where it can, and tile by tile
+// where it cannot: no canvases, a canvas that failed (reported once), no cell in view, or a
+// camera other than CameraX, CameraY (TTiles places tiles by those).
+// A picture that lies on the ground for good once made (a blood decal): an image centred on
+// the world pixel (x, y), turned clockwise by `rotation` degrees and scaled by `scale` about
+// its centre, drawn in its colour, alpha and blend mode.
+struct GroundSprite {
+    const plat::Image* image = nullptr;
+    double x = 0, y = 0;
+    double rotation = 0, scale = 1;
+    int r = 255, g = 255, b = 255;
+    double alpha = 1;
+    int blend = plat::BlendAlpha;
+};
+// How far from (x, y) the sprite's pixels reach, at any rotation.
+double spriteReach(const GroundSprite& s);
+// Files a sprite with the ground (a stamp): every chunk under it shows it from the next frame
+// on, drawn after the chunk's tiles in the order filed. Sprites add onto the ground, so a
+// chunk holds them as the screen would. False, filing nothing, when it has no image or
+// reaches where no chunk is (beyond the cells' tiles); its maker must then go on drawing it.
+bool groundStamp(const GroundSprite& s);
 // Forgets every stamp; the chunks are drawn again without them.
 void groundClearStamps();
-// True when the latest ground was drawn from the chunks for camera (cx, cy) and at least
-// w x h pixels: it held every stamp filed before it, and the tiles drawn since have not
-// covered it.
+// True when the latest TMap::draw showed the chunks for camera (cx, cy) and at least w x h
+// pixels: that ground holds every stamp filed before it.
 bool groundHoldsStamps(int cx, int cy, int w, int h);
-// Said by the tile-by-tile path: the ground on screen holds no stamp.
-void groundDrawnTileByTile();
-// Makes up to `count` more of the canvases the chunks of a first w x h view need, each copied
-// once a pixel into the screen's top-left corner (the first copy sets up the way canvases
-// are copied), so that the first frame of play does neither: for the loading screens, whose
-// frames wait for their time anyway and clear what the copies left. Returns the number made;
-// a canvas that cannot be made is left for the first frame to find out again.
+// Makes up to `count` more of the canvases the chunks of a first w x h view need, so that the
+// first frame of play does not: for the loading screens, whose frames wait for their time
+// anyway. Returns the number made; a canvas that cannot be made is left for the first frame
+// to find out again.
 int groundReserve(int w, int h, int count);
+// Releases every canvas of the chunks, for the graphics that made them to close; the stamps
+// stay, for the chunks made later.
+void groundRelease();
