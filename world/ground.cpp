@@ -292,9 +292,8 @@ bool tooManyToDraw(const Span& view, size_t limit) {
 // Draws TMap::draw's picture from the chunks and returns true; false, having drawn nothing,
 // when they cannot show it.
 bool drawGroundCached(int cx, int cy, int w, int h) {
-    int x1 = std::min((cx + w) / 64 + 2, MapSize - 1), y1 = std::min((cy + h) / 64 + 2, MapSize - 1);
-    bool anyCell = x1 >= 0 && y1 >= 0 && cx / 64 - 2 < MapSize && cy / 64 - 2 < MapSize;
-    if (cx != CameraX || cy != CameraY || w <= 0 || h <= 0 || !anyCell || !startFrame()) return false;
+    CellRange cells = cellsInView(cx, cy, w, h);
+    if (cx != CameraX || cy != CameraY || w <= 0 || h <= 0 || cells.empty() || !startFrame()) return false;
     Span view = chunksMeeting(cx, cx + w - 1, cy, cy + h - 1);
     Span ahead = chunksMeeting(cx - ChunkMargin, cx + w - 1 + ChunkMargin, cy - ChunkMargin, cy + h - 1 + ChunkMargin);
     size_t limit = poolLimit(w, h);
@@ -314,7 +313,7 @@ bool drawGroundCached(int cx, int cy, int w, int h) {
     int i, j;
     if (!cache.paintedThisFrame && nextAhead(ahead, view, i, j) && !readyToShow(i, j, limit)) giveUp();
     // The tile-by-tile path leaves the colour at the grey of the last cell it drew.
-    int grey = groundGrey(x1, y1);
+    int grey = groundGrey(cells.x1, cells.y1);
     plat::setColor(grey, grey, grey);
     latest = LatestGround{true, cx, cy, w, h};
     return true;

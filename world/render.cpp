@@ -1,17 +1,21 @@
 // The island's tiles: the visible part of it drawn column by column, and one cell's tile for
 // the chunks of the ground (ground.cpp).
+#include <algorithm>
+
 #include "state/state.h"
 #include "world.h"
 
+// Two cells of margin on every side keep the screen covered at any offset and bring the
+// softening copies of the cells just off screen onto it. Divisions truncate toward zero.
+CellRange cellsInView(int cx, int cy, int w, int h) {
+    return CellRange{std::max(cx / 64 - 2, 0), std::min((cx + w) / 64 + 2, MapSize - 1),
+                     std::max(cy / 64 - 2, 0), std::min((cy + h) / 64 + 2, MapSize - 1)};
+}
+
 void drawGroundTiles(int cx, int cy, int w, int h) {
-    // Two cells of margin on every side keep the screen covered at any offset and bring the
-    // softening copies of the cells just off screen onto it. Divisions truncate toward zero.
-    int x0 = cx / 64 - 2, x1 = (cx + w) / 64 + 2;
-    int y0 = cy / 64 - 2, y1 = (cy + h) / 64 + 2;
-    for (int x = x0; x <= x1; ++x) {
-        if (x < 0 || x >= MapSize) continue;
-        for (int y = y0; y <= y1; ++y) {
-            if (y < 0 || y >= MapSize) continue;
+    CellRange r = cellsInView(cx, cy, w, h);
+    for (int x = r.x0; x <= r.x1; ++x) {
+        for (int y = r.y0; y <= r.y1; ++y) {
             uint8_t cell = cellAt(x, y);
             TTiles::draw(x, y, getbits(cell, 5, 6) >> 1, getbits(cell, 0, 4) >> 3, TMap::getpos(x, y));
         }

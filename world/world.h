@@ -95,6 +95,14 @@ struct TTiles {
 };
 
 // --- the ground: tiles (render.cpp) and the chunk cache (ground.cpp) --------------------------
+// The cells whose tiles reach a w x h view with the world pixel (cx, cy) at its corner, within
+// the grid: x0..x1 by y0..y1, empty when x0 > x1 or y0 > y1. Both ways of drawing the ground
+// draw exactly these.
+struct CellRange {
+    int x0, x1, y0, y1;
+    bool empty() const { return x0 > x1 || y0 > y1; }
+};
+CellRange cellsInView(int cx, int cy, int w, int h);
 // TMap::draw's picture drawn tile by tile, each visible cell by TTiles::draw.
 void drawGroundTiles(int cx, int cy, int w, int h);
 // Cell (x, y), inside the grid, drawn with TTiles's calls, the world pixel (ox, oy) at the
