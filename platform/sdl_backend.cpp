@@ -32,6 +32,12 @@ SdlBackend::~SdlBackend() { closeGraphics(); }
 
 static std::string sdlError(const std::string& what) { return what + ": " + SDL_GetError(); }
 
+// Sets `error` and says the step failed.
+static bool failWith(std::string& error, const std::string& why) {
+    error = why;
+    return false;
+}
+
 static Uint32 formatForDepth(int depth) {
     if (depth <= 8) return SDL_PIXELFORMAT_INDEX8;
     if (depth <= 16) return SDL_PIXELFORMAT_RGB565;
@@ -44,14 +50,7 @@ static bool createWindow(SdlState& s, int w, int h, int depth, int rate, std::st
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= s.fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE;
     s.window = SDL_CreateWindow("Tervana", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-<<<<<<< HEAD
-    if (!s.window) {
-        error = sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window");
-        return false;
-    }
-=======
     if (!s.window) return failWith(error, sdlError("cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window"));
->>>>>>> main
     if (!s.fullscreen) return true;
     SDL_DisplayMode want{formatForDepth(depth), w, h, rate, nullptr}, mode;
     if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(s.window), &want, &mode) && SDL_SetWindowDisplayMode(s.window, &mode) == 0)
@@ -94,14 +93,7 @@ static bool createRenderer(SdlState& s, std::string& error) {
     s.vsync = retraceKeepsTheRate(s);
     Uint32 flags = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     s.renderer = SDL_CreateRenderer(s.window, -1, flags);
-<<<<<<< HEAD
-    if (!s.renderer) {
-        error = sdlError("cannot create a renderer");
-        return false;
-    }
-=======
     if (!s.renderer) return failWith(error, sdlError("cannot create a renderer"));
->>>>>>> main
     // The picture keeps config.txt's size and is scaled to fill the window or screen, its
     // shape kept, with black bars where the shapes differ. Fractional scales are allowed:
     // whole-number steps would leave a 1024 x 768 picture at its own size in most maximised
@@ -128,14 +120,7 @@ static bool createFont(SdlState& s, std::string& error) {
         if (fontCodes[slot] < 256) s.glyphSlot[fontCodes[slot]] = slot;
     }
     s.font = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasW, atlasH);
-<<<<<<< HEAD
-    if (!s.font) {
-        error = sdlError("cannot create the font texture");
-        return false;
-    }
-=======
     if (!s.font) return failWith(error, sdlError("cannot create the font texture"));
->>>>>>> main
     SDL_UpdateTexture(s.font, nullptr, px.data(), atlasW * 4);
     SDL_SetTextureScaleMode(s.font, SDL_ScaleModeNearest);  // crisp pixels even when enlarged
     return true;
@@ -145,14 +130,7 @@ static bool createFont(SdlState& s, std::string& error) {
 static bool createWhite(SdlState& s, std::string& error) {
     s.white = SdlImage{};
     s.white.w = s.white.h = 2;
-<<<<<<< HEAD
-    if (!placeImage(s, s.white, std::vector<uint8_t>(16, 255))) {
-        error = sdlError("cannot create the image atlas");
-        return false;
-    }
-=======
     if (!placeImage(s, s.white, std::vector<uint8_t>(16, 255))) return failWith(error, sdlError("cannot create the image atlas"));
->>>>>>> main
     return true;
 }
 
@@ -214,20 +192,9 @@ static void saveFrame(SdlState& s) {
 
 bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& error) {
     SdlState& s = *st;
-<<<<<<< HEAD
-    if (s.window) {
-        error = "the graphics are already open";
-        return false;
-    }
-    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
-        error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range";
-        return false;
-    }
-=======
     if (s.window) return failWith(error, "the graphics are already open");
     if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
         return failWith(error, "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window: size out of range");
->>>>>>> main
     noDisplay = false;
     int started;
     {
@@ -236,26 +203,14 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     }
     startMark("video driver up");
     if (started != 0) {
-<<<<<<< HEAD
-        error = displayUnreachable();
-        noDisplay = true;
-        return false;
-=======
         noDisplay = true;
         return failWith(error, displayUnreachable());
->>>>>>> main
     }
     s.videoUp = true;
     if (!realDisplay()) {
         closeGraphics();
-<<<<<<< HEAD
-        error = displayUnreachable();
-        noDisplay = true;
-        return false;
-=======
         noDisplay = true;
         return failWith(error, displayUnreachable());
->>>>>>> main
     }
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
     startMark("audio up");
