@@ -31,11 +31,9 @@ while getopts "r:f:wk:" opt; do
     esac
 done
 shift $((OPTIND - 1))
-[ $# -gt 0 ] || set -- build
-builds=()
-for b in "$@"; do builds+=("$(cd "$b" && pwd)") || exit 2; done
 src=$(cd "$(dirname "$0")/.." && pwd)
 source "$src/tests/lib/realgame.sh"
+build_folders "$@" || exit 2
 walker=""
 at_exit 'kill $walker'
 x_server
@@ -120,28 +118,6 @@ measure() {
 }
 
 echo "frame rate $rate, walk $walk, $frames game frames per run"
-for k in "${!builds[@]}"; do echo "build$((k + 1)) = ${builds[$k]}"; done
-header="build    run start-ms peak-MiB rss@100-MiB rss@2000-MiB cpu-ms/fr median-ms mean-ms worst-ms over-17ms worst-busy-ms busy>frame worst-fill-ms game-frames chunks"
-echo "$header"
-for r in $(seq "$runs"); do
-    for k in "${!builds[@]}"; do measure "${builds[$k]}" "build$((k + 1))" "$r"; done
-done | tee "$work/rows.txt"
-echo "median of the runs:"
-echo "$header"
-for k in "${!builds[@]}"; do
-    name="build$((k + 1))"
-    awk -v name=$name '$1 == name' "$work/rows.txt" | awk -v name=$name '
-        { for (c = 3; c <= NF; ++c) col[c, NR] = $c }
-        END {
-            printf "%-8s %3s", name, "med"
-            for (c = 3; c <= 16; ++c) {
-                n = 0; for (r = 1; r <= NR; ++r) if (col[c, r] != "-") v[++n] = col[c, r] + 0
-                for (a = 1; a <= n; ++a) for (b = a + 1; b <= n; ++b) if (v[b] < v[a]) { t = v[a]; v[a] = v[b]; v[b] = t }
-                split("8 8 11 12 9 9 7 8 9 13 9 13 11 7", width, " ")
-                w = width[c - 2]
-                if (n == 0) printf " %*s", w, "-"; else printf " %*.2f", w, n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-            }
-            printf "\n"
-        }'
-done
+side_by_side "build    run start-ms peak-MiB rss@100-MiB rss@2000-MiB cpu-ms/fr median-ms mean-ms worst-ms over-17ms worst-busy-ms busy>frame worst-fill-ms game-frames chunks" \
+    "8 8 11 12 9 9 7 8 9 13 9 13 11 7"
 [ "$failures" = 0 ] || exit 1

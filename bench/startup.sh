@@ -21,11 +21,9 @@ while getopts "r:t" opt; do
     esac
 done
 shift $((OPTIND - 1))
-[ $# -gt 0 ] || set -- build
-builds=()
-for b in "$@"; do builds+=("$(cd "$b" && pwd)") || exit 2; done
 src=$(cd "$(dirname "$0")/.." && pwd)
 source "$src/tests/lib/realgame.sh"
+build_folders "$@" || exit 2
 x_server
 export SDL_AUDIODRIVER=dummy
 
@@ -56,29 +54,7 @@ measure() {
 }
 
 echo "$runs launches per build, alternating; shipped config.txt and map.txt, TERVANA_SEED=4"
-for k in "${!builds[@]}"; do echo "build$((k + 1)) = ${builds[$k]}"; done
-header="build    run first-screen-ms first-play-ms peak-MiB first-busy-ms worst-busy-1s"
-echo "$header"
-for r in $(seq "$runs"); do
-    for k in "${!builds[@]}"; do measure "${builds[$k]}" "build$((k + 1))" "$r"; done
-done | tee "$work/rows.txt"
-echo "median of the launches:"
-echo "$header"
-for k in "${!builds[@]}"; do
-    name="build$((k + 1))"
-    awk -v name=$name '$1 == name' "$work/rows.txt" | awk -v name=$name '
-        { for (c = 3; c <= NF; ++c) col[c, NR] = $c }
-        END {
-            printf "%-8s %3s", name, "med"
-            split("14 15 9 14 15", width, " ")
-            for (c = 3; c <= 7; ++c) {
-                n = 0; for (r = 1; r <= NR; ++r) if (col[c, r] != "-") v[++n] = col[c, r] + 0
-                for (a = 1; a <= n; ++a) for (b = a + 1; b <= n; ++b) if (v[b] < v[a]) { t = v[a]; v[a] = v[b]; v[b] = t }
-                if (n == 0) printf " %*s", width[c - 2], "-"; else printf " %*.2f", width[c - 2], n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-            }
-            printf "\n"
-        }'
-done
+side_by_side "build    run first-screen-ms first-play-ms peak-MiB first-busy-ms worst-busy-1s" "14 15 9 14 15"
 if [ $timeline = yes ]; then
     for k in "${!builds[@]}"; do
         name="build$((k + 1))"

@@ -164,3 +164,45 @@ shot() { import -window root "$work/$1.png"; }
 pixel() {  # pixel IMAGE X Y -> "r,g,b"
     convert "$work/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
+
+# medians ROWS NAME WIDTHS: for the rows of build NAME in the file ROWS (name, run, then one
+# figure a column), the median of each figure column ("-" left out), printed after "NAME med"
+# in the widths given, one a column.
+medians() {
+    awk -v name="$2" '$1 == name' "$1" | awk -v name="$2" -v widths="$3" '
+        { for (c = 3; c <= NF; ++c) col[c, NR] = $c; if (NF > last) last = NF }
+        END {
+            printf "%-8s %3s", name, "med"
+            split(widths, width, " ")
+            for (c = 3; c <= last; ++c) {
+                n = 0; for (r = 1; r <= NR; ++r) if (col[c, r] != "-") v[++n] = col[c, r] + 0
+                for (a = 1; a <= n; ++a) for (b = a + 1; b <= n; ++b) if (v[b] < v[a]) { t = v[a]; v[a] = v[b]; v[b] = t }
+                w = width[c - 2]
+                if (n == 0) printf " %*s", w, "-"; else printf " %*.2f", w, n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+            }
+            printf "\n"
+        }'
+}
+
+# side_by_side HEADER WIDTHS: `runs` rounds over the build folders in `builds`, each calling
+# the script's `measure BUILD NAME RUN` (one row per run), then the median row of each build.
+side_by_side() {
+    local k r
+    for k in "${!builds[@]}"; do echo "build$((k + 1)) = ${builds[$k]}"; done
+    echo "$1"
+    for r in $(seq "$runs"); do
+        for k in "${!builds[@]}"; do measure "${builds[$k]}" "build$((k + 1))" "$r"; done
+    done | tee "$work/rows.txt"
+    echo "median of the runs:"
+    echo "$1"
+    for k in "${!builds[@]}"; do medians "$work/rows.txt" "build$((k + 1))" "$2"; done
+}
+
+# build_folders [FOLDER ...]: `builds`, the absolute paths of the build folders named (the
+# folder build when none is); fails for one that does not exist.
+build_folders() {
+    [ $# -gt 0 ] || set -- build
+    builds=()
+    local b
+    for b in "$@"; do builds+=("$(cd "$b" && pwd)") || return 1; done
+}
