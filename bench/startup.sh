@@ -47,7 +47,11 @@ measure() {
         NR == 1 { first = ($1 - launched) / 1000 }
         play == 0 && $2 > 1000 { play = NR; start = ($1 - launched) / 1000; busy1 = $4 / 1000 }
         play && NR < play + 60 && $4 / 1000 > worst { worst = $4 / 1000 }
-        END { printf "%-8s %3d %14.0f %15.0f %9s %14.2f %15.2f\n", name, run, first, start, hwm, busy1, worst }' "$framelog"
+        END {
+            timed = NF >= 4  # a frame log without busy times: "-"
+            printf "%-8s %3d %14.0f %15.0f %9s %14s %15s\n", name, run, first, start, hwm,
+                timed ? sprintf("%.2f", busy1) : "-", timed ? sprintf("%.2f", worst) : "-"
+        }' "$framelog"
     cp "$framelog" "$work/$name-frames.txt"
     cp "$work/start.txt" "$work/$name-start.txt" 2>/dev/null || : >"$work/$name-start.txt"
     echo "$launched" >"$work/$name-launched.txt"
