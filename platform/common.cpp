@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -364,7 +365,7 @@ static bool plantedLink(const std::string& name) {
 // and call, so that two games in one folder never share one. removeStaleTemporaries knows
 // the shape.
 static std::string temporaryName(const std::string& path) {
-    static unsigned serial = 0;
+    static std::atomic<unsigned> serial = 0;  // the export files may be written beside the main thread
     std::string folder = folderPart(path);
     return folder + "." + path.substr(folder.size()) + "." + std::to_string(::getpid()) + "-" +
            std::to_string(serial++) + ".part";
