@@ -139,7 +139,8 @@ void addPad(Pads& p, int index) {
     }
     SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
     if (padOf(p, id)) return SDL_GameControllerClose(c);  // known already: only the extra reference goes
-    const char* n = SDL_GameControllerName(c);
+    // The device's own name, as the system shows it: a mapping's name may be another pad's.
+    const char* n = SDL_JoystickName(SDL_GameControllerGetJoystick(c));
     p.open.push_back(OpenPad{c, id, n ? n : "?"});
     tellMissing(c, p.open.back().name);
     // The first pad, or one plugged in while none drives (the one unplugged coming back),
