@@ -265,11 +265,9 @@ void openPads(SdlState& s) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         return reportWarning(std::string("the gamepads cannot be used: ") + SDL_GetError());
     p.up = true;
+    // SDL took SDL_GAMECONTROLLERCONFIG at its start, and ranks it above the mappings added
+    // here, so what the player sets there for one run goes before the folder's file.
     readMappingFile();
-    // SDL took SDL_GAMECONTROLLERCONFIG at its start; what the player sets there for one run
-    // goes before the folder's file.
-    std::string config = environment("SDL_GAMECONTROLLERCONFIG");
-    if (!config.empty()) addMappings(config, "SDL_GAMECONTROLLERCONFIG");
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (SDL_IsGameController(i)) addPad(p, i);
         else unknownJoystick(p, i);
