@@ -314,13 +314,15 @@ size_t count(const std::string& text, const std::string& part) {
 }
 
 // Unplugging the driving pad pauses; plugged in again it drives as before, Start goes on,
-// Back ends the game and A closes the score screen.
+// Back ends the game and A closes the score screen. A shoulder pressed in the pause steps no
+// weapon.
 TEST_F(SdlPadRun, UnplugPausesAndTheReturningPadDrivesAgain) {
     TestPad& pad = plug();
     pad.left(0, -1);
     std::string said = run([&](int n) {
         if (n == 3) pad.unplug();
         if (n == 6) pad.plug(), pad.left(0, -1);
+        if (n == 7 || n == 8) pad.button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, n == 7);
         if (n == 8) pad.button(SDL_CONTROLLER_BUTTON_START, true);
         if (n == 9) pad.button(SDL_CONTROLLER_BUTTON_START, false);
         if (n == 12) pad.button(SDL_CONTROLLER_BUTTON_BACK, true);
@@ -333,6 +335,22 @@ TEST_F(SdlPadRun, UnplugPausesAndTheReturningPadDrivesAgain) {
     }
     EXPECT_EQ(count(said, "the gamepad \"Testpad\" that drove the player was unplugged"), 1u) << said;
     EXPECT_EQ(count(said, "\n"), 1u) << said;
+    EXPECT_EQ(Player->weapon, 0);
+}
+
+// A pad unplugged while the island is made took nothing from a game not yet begun: play
+// starts at once.
+TEST_F(AppFixture, APadUnpluggedWhileLoadingDoesNotPauseTheStart) {
+    allLand();
+    rec.padLost = 1;
+    rec.onPresent = [this](int n) {
+        if (n == 1) EXPECT_FALSE(rec.gameClock.held) << "the first frame is one of play";
+        if (n == 2) rec.hits[plat::KeyEscape] = 1;
+        if (n == 4) rec.hits[plat::KeyEnter] = 1;
+        if (n > 100) rec.quit = true;
+    };
+    EXPECT_EQ(Tapp::run(), 0);
+    EXPECT_EQ(rec.presents, 4) << "three frames of play, one of the score";
 }
 
 // Two pads: the one used last drives, which is said once; Start of either pauses, and both
