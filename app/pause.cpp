@@ -205,7 +205,7 @@ PauseEnd pauseGame() {
         plat::present();
         if (plat::quitRequested()) m.end = PauseEnd::Close;
         if (m.end) continue;
-        plat::focusLosses();  // already paused
+        plat::focusLosses(), plat::padLosses();  // already paused
         readKeys(m);
         readMouse(m);
         keepSettings();

@@ -314,27 +314,27 @@ size_t count(const std::string& text, const std::string& part) {
 }
 
 // Unplugging the driving pad pauses; plugged in again it drives as before, Start goes on,
-// Back ends the game and A closes the score screen. A shoulder pressed in the pause steps no
-// weapon.
+// Back ends the game and A closes the score screen. Unplugged once more in the pause, it does
+// not pause the game again after it; a shoulder pressed in the pause steps no weapon.
 TEST_F(SdlPadRun, UnplugPausesAndTheReturningPadDrivesAgain) {
     TestPad& pad = plug();
     pad.left(0, -1);
     std::string said = run([&](int n) {
-        if (n == 3) pad.unplug();
-        if (n == 6) pad.plug(), pad.left(0, -1);
-        if (n == 7 || n == 8) pad.button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, n == 7);
-        if (n == 8) pad.button(SDL_CONTROLLER_BUTTON_START, true);
-        if (n == 9) pad.button(SDL_CONTROLLER_BUTTON_START, false);
-        if (n == 12) pad.button(SDL_CONTROLLER_BUTTON_BACK, true);
-        if (n == 14) pad.button(SDL_CONTROLLER_BUTTON_A, true);
+        if (n == 3 || n == 6) pad.unplug();
+        if (n == 5) pad.plug();
+        if (n == 7) pad.plug(), pad.left(0, -1);
+        if (n == 8 || n == 9) pad.button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, n == 8);
+        if (n == 10 || n == 11) pad.button(SDL_CONTROLLER_BUTTON_START, n == 10);
+        if (n == 14) pad.button(SDL_CONTROLLER_BUTTON_BACK, true);
+        if (n == 16) pad.button(SDL_CONTROLLER_BUTTON_A, true);
     });
-    EXPECT_EQ(shown, "GGGMMMMMGGGGGS");
+    EXPECT_EQ(shown, "GGGMMMMMMMGGGGGS");
     for (size_t i = 1; i < shown.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i + 1));
         EXPECT_EQ(ys[i], ys[i - 1] - (shown[i] == 'G' ? 3 : 0));
     }
-    EXPECT_EQ(count(said, "the gamepad \"Testpad\" that drove the player was unplugged"), 1u) << said;
-    EXPECT_EQ(count(said, "\n"), 1u) << said;
+    EXPECT_EQ(count(said, "the gamepad \"Testpad\" that drove the player was unplugged"), 2u) << said;
+    EXPECT_EQ(count(said, "\n"), 2u) << said;
     EXPECT_EQ(Player->weapon, 0);
 }
 
