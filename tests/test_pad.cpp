@@ -443,6 +443,17 @@ std::string mapping(const std::string& guid, const std::string& a, const std::st
            "dpright:b14,leftx:a0,lefty:a1,rightx:a2,righty:a3,lefttrigger:a4,righttrigger:a5,platform:" + system + ",";
 }
 
+// Mappings of as many other pads, one a line.
+std::string manyMappings(int n) {
+    std::string text;
+    char guid[33];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(guid, sizeof guid, "03000000%08x0000%08x00000000", i, i * 7);
+        text += std::string(guid) + ",Pad " + std::to_string(i) + ",a:b0,b:b1,leftx:a0,lefty:a1,\n";
+    }
+    return text;
+}
+
 struct SdlPadMapping : SdlPadGame {
     std::string guid;
     void SetUp() override {
@@ -514,6 +525,8 @@ TEST_F(SdlPadMapping, ABadMappingFileIsToldOnceAndItsGoodLinesCount) {
         {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "line 1 is no gamepad mapping", {}},
         {"a folder", "", "cannot read \"gamecontrollerdb.txt\" in the folder", {}},
         {"5 MB", std::string(5 << 20, '#'), "is larger than 4 MB, more than any list of gamepads", {}},
+        {"6000 mappings", manyMappings(6000) + mapping(guid, "b1", "b0", "b6"),
+         "holds more than 5000 mappings; those after line 5000 are not used", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
