@@ -242,8 +242,9 @@ void addMappings(const std::string& text, const std::string& source) {
 
 // Only a plain file the player placed in the play folder, of a sensible size; none is shipped.
 void readMappingFile() {
-    if (!pathExists(mappingFile)) return;
-    std::string source = "\"" + std::string(mappingFile) + "\" " + whereIs(mappingFile), why = whyUnreadable(mappingFile);
+    std::string why = whyUnreadable(mappingFile);
+    if (why == "not found") return;
+    std::string source = "\"" + std::string(mappingFile) + "\" " + whereIs(mappingFile);
     std::FILE* f = why.empty() ? openOwnFile(mappingFile, false, why) : nullptr;
     if (!f) return reportWarning("cannot read " + source + ": " + why + "; the gamepads use SDL's own mappings");
     std::string text(size_t(largestMappingFile) + 1, '\0');
