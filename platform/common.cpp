@@ -189,6 +189,7 @@ Switches switches() {
     s.frameShots = environment("TERVANA_FRAME_SHOTS");
     s.noBlit = std::getenv("TERVANA_NO_BLIT") != nullptr;
     s.noMessageBox = !environment("TERVANA_NO_MESSAGEBOX").empty();
+    s.virtualPad = environment("TERVANA_VIRTUAL_PAD");
     return s;
 }
 

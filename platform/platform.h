@@ -336,6 +336,7 @@ struct Switches {
     std::string frameShots;  // TERVANA_FRAME_SHOTS: which frames to save as pictures, "60,150"
     bool noBlit = false;     // TERVANA_NO_BLIT (set at all): canvases copied without the GL blit
     bool noMessageBox = false;  // TERVANA_NO_MESSAGEBOX (not empty): errors only on stderr
+    std::string virtualPad;  // TERVANA_VIRTUAL_PAD: a script for a pad made inside the game
 };
 Switches switches();
 bool readFile(const std::string& name, std::string& out);

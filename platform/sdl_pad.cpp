@@ -262,7 +262,7 @@ void readMappingFile() {
 
 void openPads(SdlState& s) {
     Pads& p = s.pads;
-    if (!environment("TERVANA_VIRTUAL_PAD").empty()) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (!switches().virtualPad.empty()) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         return reportWarning(std::string("the gamepads cannot be used: ") + SDL_GetError());
     p.up = true;

@@ -90,7 +90,7 @@ void apply(VirtualPad& v, const VirtualPad::Step& s) {
 }  // namespace
 
 void startVirtualPad(SdlState& s) {
-    std::string file = environment("TERVANA_VIRTUAL_PAD"), text;
+    std::string file = switches().virtualPad, text;
     if (file.empty()) return;
     std::string why = whyUnreadable(file);
     std::FILE* f = why.empty() ? openOwnFile(file, false, why) : nullptr;

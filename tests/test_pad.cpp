@@ -344,7 +344,9 @@ TEST_F(AppFixture, APadUnpluggedWhileLoadingDoesNotPauseTheStart) {
     allLand();
     rec.padLost = 1;
     rec.onPresent = [this](int n) {
-        if (n == 1) EXPECT_FALSE(rec.gameClock.held) << "the first frame is one of play";
+        if (n == 1) {
+            EXPECT_FALSE(rec.gameClock.held) << "the first frame is one of play";
+        }
         if (n == 2) rec.hits[plat::KeyEscape] = 1;
         if (n == 4) rec.hits[plat::KeyEnter] = 1;
         if (n > 100) rec.quit = true;
@@ -448,7 +450,7 @@ std::string manyMappings(int n) {
     std::string text;
     char guid[33];
     for (int i = 0; i < n; ++i) {
-        std::snprintf(guid, sizeof guid, "03000000%08x0000%08x00000000", i, i * 7);
+        std::snprintf(guid, sizeof guid, "03000000%08x0000%08x0000", i, i * 7);
         text += std::string(guid) + ",Pad " + std::to_string(i) + ",a:b0,b:b1,leftx:a0,lefty:a1,\n";
     }
     return text;
