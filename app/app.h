@@ -101,13 +101,16 @@ void changeSettings(const Settings& s);
 
 // --- the pause: between two frames of play, outside the game -------------------------------
 enum class PauseEnd { Resume, EndGame, Close };
-// Called by Tapp::run before each frame of play: true when P or the Pause key was pressed or
-// the window lost the focus or was minimised since the last frame.
+// Called by Tapp::run before each frame of play: true when P, the Pause key or a pad's Start
+// was pressed, the window lost the focus or was minimised, or the pad that drove the player
+// was unplugged since the last frame.
 bool pauseWanted();
 // Called once before the first frame of play: true when the window went away while loading
-// and still is, so that play starts paused; a focus that came back is forgotten.
+// and still is, so that play starts paused; a focus that came back, and a pad unplugged while
+// loading, are forgotten.
 bool awayAtStart();
-// Runs the pause menu over the still, dimmed picture until the player resumes (P, Weiter),
-// ends the game (Escape, Spiel beenden) or closes the window. No frame of play runs and the
+// Runs the pause menu over the still, dimmed picture until the player resumes (P, Weiter, a
+// pad's B or Start), ends the game (Escape, Spiel beenden) or closes the window. A pad's
+// rumble stops at once. No frame of play runs and the
 // game clock stands still meanwhile; the pointer is free and shown, and hidden again after.
 PauseEnd pauseGame();

@@ -91,14 +91,16 @@ void choose(Menu& m) {
 
 bool hit(int vk) { return plat::keyHits(vk) > 0; }
 
+// A pad works the menu with its D-pad, A to choose, B or Start to go on; Back is Escape.
 void readKeys(Menu& m) {
-    bool up = hit(plat::KeyUp) | hit('W'), down = hit(plat::KeyDown) | hit('S');
-    bool left = hit(plat::KeyLeft) | hit('A'), right = hit(plat::KeyRight) | hit('D');
+    bool up = hit(plat::KeyUp) | hit('W') | hit(plat::KeyPadUp), down = hit(plat::KeyDown) | hit('S') | hit(plat::KeyPadDown);
+    bool left = hit(plat::KeyLeft) | hit('A') | hit(plat::KeyPadLeft);
+    bool right = hit(plat::KeyRight) | hit('D') | hit(plat::KeyPadRight);
     if (up) m.selected = (m.selected + itemCount - 1) % itemCount;
     if (down) m.selected = (m.selected + 1) % itemCount;
     if (left || right) change(m.selected, right ? 1 : -1);
-    if (hit(plat::KeyEnter) | hit(plat::KeySpace)) choose(m);
-    if (hit('P') | hit(plat::KeyPause)) m.end = PauseEnd::Resume;
+    if (hit(plat::KeyEnter) | hit(plat::KeySpace) | hit(plat::KeyPadA)) choose(m);
+    if (hit('P') | hit(plat::KeyPause) | hit(plat::KeyPadB) | hit(plat::KeyPadStart)) m.end = PauseEnd::Resume;
     if (hit(plat::KeyEscape)) m.end = PauseEnd::EndGame;
 }
 
@@ -120,7 +122,9 @@ void readMouse(Menu& m) {
 void forgetPresses() {
     for (int vk : {int(plat::KeyUp), int('W'), int(plat::KeyDown), int('S'), int(plat::KeyLeft), int('A'),
                    int(plat::KeyRight), int('D'), int(plat::KeyEnter), int(plat::KeySpace), int('P'),
-                   int(plat::KeyPause), int(plat::KeyEscape)})
+                   int(plat::KeyPause), int(plat::KeyEscape), int(plat::KeyPadA), int(plat::KeyPadB),
+                   int(plat::KeyPadUp), int(plat::KeyPadDown), int(plat::KeyPadLeft), int(plat::KeyPadRight),
+                   int(plat::KeyPadStart)})
         plat::keyHits(vk);
     plat::mouseHits(1);
 }
@@ -178,14 +182,20 @@ bool over(const Menu& m) {
 
 }  // namespace
 
+// Start pauses as P does; so does unplugging the pad that drives the player.
 bool pauseWanted() {
-    int asked = plat::keyHits('P') + plat::keyHits(plat::KeyPause);
-    return asked + plat::focusLosses() > 0;
+    int asked = plat::keyHits('P') + plat::keyHits(plat::KeyPause) + plat::keyHits(plat::KeyPadStart);
+    return asked + plat::focusLosses() + plat::padLosses() > 0;
 }
 
-bool awayAtStart() { return plat::focusLosses() > 0 && !plat::focused(); }
+// A pad unplugged while loading took nothing from a game that had not begun.
+bool awayAtStart() {
+    plat::padLosses();
+    return plat::focusLosses() > 0 && !plat::focused();
+}
 
 PauseEnd pauseGame() {
+    plat::rumble(0, 0);
     plat::holdClock(true);
     plat::showPointer();
     forgetPresses();
@@ -196,7 +206,7 @@ PauseEnd pauseGame() {
         plat::present();
         if (plat::quitRequested()) m.end = PauseEnd::Close;
         if (m.end) continue;
-        plat::focusLosses();  // already paused
+        plat::focusLosses(), plat::padLosses();  // already paused
         readKeys(m);
         readMouse(m);
         keepSettings();

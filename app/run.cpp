@@ -4,6 +4,7 @@
 #include "app.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <string>
 
 // Loading has made sure that a walkable cell exists in 1..2047, so the search ends; a draw
@@ -55,9 +56,15 @@ static void turn() {
     plat::movePointer(ScreenWidth / 2, ScreenHeight / 2);
 }
 
+// A hit makes the pad rumble, harder for more damage: a rifle's shot lightly, a flame hard.
+static void feelHits(float damage) {
+    if (damage > 0) plat::rumble(std::min(1.0, 0.25 + double(damage) / 16), 150);
+}
+
 void playFrame() {
     replayFrame();
     plat::clear();
+    plat::padFrame(Player->Side, Player->weapon);
     walk();
     chooseWeapon();
     fire();
@@ -71,16 +78,19 @@ void playFrame() {
     plat::setColor(255, 255, 255);
     TItem::all();
     Tfigur::all();
+    float life = Player->HP;
     tshot::all();
+    feelHits(life - Player->HP);
     Tapp::drawhub();
     plat::present();
 }
 
 // Enter is also a fire button: a press made during play must not close the score screen
-// before the player has seen it, so only presses made while it shows count.
+// before the player has seen it, so only presses made while it shows count. The pad's A or
+// Start close it too.
 void startScore() {
-    plat::keyHits(plat::KeyEnter);
-    plat::keyHits(plat::KeySpace);
+    plat::rumble(0, 0);
+    for (int vk : {int(plat::KeyEnter), int(plat::KeySpace), int(plat::KeyPadA), int(plat::KeyPadStart)}) plat::keyHits(vk);
 }
 
 bool scoreFrame() {
@@ -89,7 +99,8 @@ bool scoreFrame() {
     plat::setScale(5, 5);
     plat::drawText("Score: " + std::to_string(Player->EP), ScreenWidth / 2, ScreenHeight / 2);
     plat::present();
-    return plat::keyHits(plat::KeyEnter) > 0 || plat::keyHits(plat::KeySpace) > 0;
+    return plat::keyHits(plat::KeyEnter) > 0 || plat::keyHits(plat::KeySpace) > 0 || plat::keyHits(plat::KeyPadA) > 0 ||
+           plat::keyHits(plat::KeyPadStart) > 0;
 }
 
 // A pause, when one is wanted before the next frame of play. The pause is not part of the

@@ -191,6 +191,7 @@ Switches switches() {
     s.startLog = environment("TERVANA_START_LOG");
     s.noBlit = std::getenv("TERVANA_NO_BLIT") != nullptr;
     s.noMessageBox = !environment("TERVANA_NO_MESSAGEBOX").empty();
+    s.virtualPad = environment("TERVANA_VIRTUAL_PAD");
     return s;
 }
 

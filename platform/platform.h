@@ -41,6 +41,10 @@ enum Blend { BlendMask = 1, BlendSolid = 2, BlendAlpha = 3, BlendLight = 4, Blen
 
 // Windows virtual-key codes used by the game; letters and digits are their ASCII codes.
 enum Key { KeyEnter = 13, KeyPause = 19, KeyEscape = 27, KeySpace = 32, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
+// A gamepad's buttons for the menus, by Windows' own gamepad codes; any connected pad presses
+// them. Play never reads them: what a pad does in play arrives as the keys and the mouse.
+enum PadKey { KeyPadA = 0xC3, KeyPadB = 0xC4, KeyPadUp = 0xCB, KeyPadDown = 0xCC, KeyPadLeft = 0xCD,
+              KeyPadRight = 0xCE, KeyPadStart = 0xCF, KeyPadBack = 0xD0 };
 
 // What a backend implements. Drawing state (colour, alpha, blend, rotation, scale) stays
 // until changed. Images are drawn centred on their handle (the image centre), rotated
@@ -132,6 +136,19 @@ struct Backend {
     // full screen (Alt+Enter and F11 switch it too, inside the backend).
     virtual bool fullscreen() { return false; }
     virtual void setFullscreen(bool) {}
+
+    // --- gamepads ---------------------------------------------------------------------------
+    // The defaults are a backend without pads. The pad used last drives the player: its sticks,
+    // triggers and shoulder buttons are answered as the keys, buttons and mouse travel that do
+    // the same (W/S/A/D, the left button, Enter, 1-5, Escape), so the game, and every replay,
+    // sees only those. Its aim and its weapon steps are relative to the player as it stands,
+    // which the game tells at the start of every frame of play, before it reads the input.
+    virtual void padFrame(int /*side*/, int /*weapon*/) {}
+    // Times the pad that drove the player was unplugged since the last query.
+    virtual int padLosses() { return 0; }
+    // A pulse of the driving pad's rumble, where it has one: strength 0 to 1 for `ms`
+    // milliseconds. Strength 0 stops every pad's rumble at once.
+    virtual void rumble(double /*strength*/, int /*ms*/) {}
 };
 
 // The game clock starts here so that every reading is far beyond the 2000 ms that shot
@@ -192,6 +209,11 @@ inline void setVolume(int percent) { backend().setVolume(percent); }
 inline void setTurnScale(double perPixel) { backend().setTurnScale(perPixel); }
 inline bool fullscreen() { return backend().fullscreen(); }
 inline void setFullscreen(bool on) { backend().setFullscreen(on); }
+
+// --- gamepads: thin forwards as above ------------------------------------------------------
+inline void padFrame(int side, int weapon) { backend().padFrame(side, weapon); }
+inline int padLosses() { return backend().padLosses(); }
+inline void rumble(double strength, int ms) { backend().rumble(strength, ms); }
 
 // Writes the message to stderr and, where a display exists, shows it in a message box.
 void reportError(const std::string& message);
@@ -315,6 +337,7 @@ struct Switches {
     std::string startLog;    // TERVANA_START_LOG: a file that gets a line per step of the start
     bool noBlit = false;     // TERVANA_NO_BLIT (set at all): canvases copied without the GL blit
     bool noMessageBox = false;  // TERVANA_NO_MESSAGEBOX (not empty): errors only on stderr
+    std::string virtualPad;  // TERVANA_VIRTUAL_PAD: a script for a pad made inside the game
 };
 Switches switches();
 // With TERVANA_START_LOG set, appends "<wall clock in microseconds> <what>" to that file, the

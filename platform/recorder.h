@@ -111,6 +111,19 @@ struct Recorder : Backend {
     bool fullscreen() override { return full; }
     void setFullscreen(bool on) override { full = on; }
 
+    // Gamepads: what the game told of the player at each frame of play, losses a test
+    // scripts (taken by padLosses), and every rumble asked for, as (strength, ms).
+    std::vector<std::pair<int, int>> padFrames;  // (side, weapon)
+    int padLost = 0;
+    std::vector<std::pair<double, int>> rumbles;
+    void padFrame(int side, int weapon) override {
+        if (logging) padFrames.emplace_back(side, weapon);
+    }
+    int padLosses() override { return std::exchange(padLost, 0); }
+    void rumble(double strength, int ms) override {
+        if (logging) rumbles.emplace_back(strength, ms);
+    }
+
     // The drawing state as the calls left it, so tests can check what a pass restores.
     int r = 255, g = 255, b = 255, blend = BlendAlpha;
     double alpha = 1, rotation = 0, scaleX = 1, scaleY = 1;

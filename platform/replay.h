@@ -180,6 +180,9 @@ struct ReplayBackend : Backend {
     void setTurnScale(double perPixel) override { inner.setTurnScale(perPixel); }
     bool fullscreen() override { return inner.fullscreen(); }
     void setFullscreen(bool on) override { inner.setFullscreen(on); }
+    void padFrame(int side, int weapon) override { inner.padFrame(side, weapon); }
+    int padLosses() override { return inner.padLosses(); }
+    void rumble(double strength, int ms) override { inner.rumble(strength, ms); }
 
   private:
     size_t nextHeld = 0, nextHit = 0, nextPointer = 0, nextClock = 0;

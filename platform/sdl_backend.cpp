@@ -234,6 +234,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     s.frameLogName = log, s.presents = 0, s.shotFrames = frameNumbers(on.frameShots);
     startPacing(s);
     startInput(s);
+    openPads(s);
     return true;
 }
 
@@ -247,6 +248,7 @@ void SdlBackend::closeGraphics() {
     s.renderer = nullptr, s.window = nullptr, s.font = nullptr, s.relative = false;
     if (s.frameLog) std::fclose(s.frameLog);
     s.frameLog = nullptr;
+    closePads(s);
     if (s.videoUp || s.audioUp) SDL_Quit();
     s.videoUp = s.audioUp = false;
 }
@@ -329,13 +331,14 @@ static void handleEvent(SdlState& s, const SDL_Event& e) {
         case SDL_MOUSEMOTION: pointerMotion(s, e.motion); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: button(s, e.button); break;
-        default: break;
+        default: padEvent(s, e); break;
     }
 }
 
 static void pumpEvents(SdlState& s) {
     s.lastPump = steadyMillis();
     if (!s.videoUp) return;
+    stepVirtualPad(s);
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(s, e);
 }
@@ -668,10 +671,16 @@ void SdlBackend::releaseCanvas(Canvas* c) {
 
 // --- input ------------------------------------------------------------------------------
 
-bool SdlBackend::keyDown(int vk) { return st->keys.down(vk); }
+bool SdlBackend::keyDown(int vk) { return st->keys.down(vk) || padHolds(st->pads, vk); }
 int SdlBackend::keyHits(int vk) { return st->keys.take(vk); }
-int SdlBackend::mouseX() { return st->pointerX; }
-bool SdlBackend::mouseDown(int button) { return button >= 0 && button < 8 && st->buttons[button]; }
+// The pad's aim is travel of the pointer, until the game moves it back to the centre.
+int SdlBackend::mouseX() { return st->pointerX + st->pads.turn; }
+bool SdlBackend::mouseDown(int button) {
+    return button >= 0 && button < 8 && (st->buttons[button] || (button == 1 && padFires(st->pads)));
+}
+void SdlBackend::padFrame(int side, int weapon) { startPadFrame(st->pads, side, weapon); }
+int SdlBackend::padLosses() { return std::exchange(st->pads.losses, 0); }
+void SdlBackend::rumble(double strength, int ms) { padRumble(st->pads, strength, ms); }
 int SdlBackend::mouseHits(int button) { return button >= 0 && button < 8 ? std::exchange(st->buttonHits[button], 0) : 0; }
 int SdlBackend::mouseY() { return st->pointerY; }
 int SdlBackend::focusLosses() { return std::exchange(st->focusLosses, 0); }
@@ -691,7 +700,7 @@ bool SdlBackend::quitRequested() {
 
 void SdlBackend::movePointer(int x, int y) {
     SdlState& s = *st;
-    s.pointerX = x, s.pointerY = y;
+    s.pointerX = x, s.pointerY = y, s.pads.turn = 0;
     int wx = x, wy = y;  // the window's pixels, where the picture is scaled
     if (s.renderer) SDL_RenderLogicalToWindow(s.renderer, float(x), float(y), &wx, &wy);
     if (s.window && !s.relative) SDL_WarpMouseInWindow(s.window, wx, wy);
@@ -721,7 +730,11 @@ void SdlBackend::showPointer() {
 // --- clock and errors -------------------------------------------------------------------
 
 int32_t SdlBackend::millis() { return int32_t(st->clock.read(int64_t(steadyMillis() - st->clockOrigin)) + clockStart); }
-void SdlBackend::holdClock(bool held) { st->clock.hold(held, int64_t(steadyMillis() - st->clockOrigin)); }
+// Shoulder presses made while the game is held are no weapon steps of the game's.
+void SdlBackend::holdClock(bool held) {
+    st->clock.hold(held, int64_t(steadyMillis() - st->clockOrigin));
+    st->pads.weaponSteps = 0;
+}
 
 static bool displayAvailable(const SdlState& s) {
     if (switches().noMessageBox) return false;

@@ -62,6 +62,9 @@ struct SdlBackend : Backend {
     void setTurnScale(double perPixel) override;
     bool fullscreen() override;
     void setFullscreen(bool on) override;
+    void padFrame(int side, int weapon) override;
+    int padLosses() override;
+    void rumble(double strength, int ms) override;
 
     // For tests: the frame drawn so far as 8-bit RGBA rows, top row first (before present).
     bool readPixels(std::vector<uint8_t>& rgba);

@@ -10,6 +10,7 @@
 
 #include "sdl_backend.h"
 #include "sdl_mix.h"
+#include "sdl_pad.h"
 
 namespace plat {
 
@@ -124,6 +125,7 @@ struct SdlState {
     std::vector<long> shotFrames;
     long presents = 0;
     SdlAudio audio;
+    Pads pads;
 };
 
 // Copies the canvas to the screen by OpenGL's framebuffer blit; false, having done nothing,

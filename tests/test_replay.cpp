@@ -346,6 +346,11 @@ TEST_F(AppFixture, ThroughTheRecordingBackendThePauseReachesTheWindow) {
     EXPECT_FALSE(rec.pointerHidden);
     plat::setVolume(40), plat::setTurnScale(2.5), plat::setFullscreen(false);
     EXPECT_EQ(std::make_tuple(rec.volume, rec.turnScale, rec.full), std::make_tuple(40, 2.5, false));
+    rec.padLost = 1;
+    EXPECT_EQ(plat::padLosses(), 1);
+    plat::padFrame(270, 3), plat::rumble(0.5, 100);
+    EXPECT_EQ(rec.padFrames, (std::vector<std::pair<int, int>>{{270, 3}}));
+    EXPECT_EQ(rec.rumbles, (std::vector<std::pair<double, int>>{{0.5, 100}}));
     int32_t before = plat::millis();
     plat::holdClock(true);
     rec.clock += 5000;
