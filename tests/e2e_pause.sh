@@ -25,10 +25,21 @@ server() {
 # changes, too).
 windowmanager() {
     command -v evilwm >/dev/null || { fail "evilwm is not installed (tools/packages.txt)"; return; }
-    evilwm -fn fixed >/dev/null 2>&1 &
-    wm=$!
-    wait_for 10 "the window manager" eval 'xprop -root _NET_SUPPORTED 2>/dev/null | grep -q FULLSCREEN'
+    # It may give up at its start on a busy server (once seen in a test run on a loaded
+    # machine); it is started again then, a few times, before the test fails.
+    local try
+    for try in 1 2 3; do
+        evilwm -fn fixed >"$work/wm.txt" 2>&1 &
+        wm=$!
+        poll 20 eval 'wm_ready || ! kill -0 $wm 2>/dev/null'
+        wm_ready && return 0
+        kill $wm 2>/dev/null
+        wait $wm 2>/dev/null
+        wm=""
+    done
+    fail "the window manager never came in 3 starts: $(cat "$work/wm.txt")"
 }
+wm_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q FULLSCREEN; }
 export SDL_AUDIODRIVER=dummy TERVANA_NO_MESSAGEBOX=1
 server 1920x1080
 
