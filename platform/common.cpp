@@ -203,7 +203,14 @@ void startMark(std::string_view what) {
     if (!log) return;
     using namespace std::chrono;
     long long us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    std::fprintf(log, "%lld %.*s\n", us, int(what.size()), what.data());
+    // The memory resident at each step, to see where the peak is made.
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    std::fprintf(log, "%lld %.*s (resident %.1f MiB)\n", us, int(what.size()), what.data(),
+                 double(resident) * double(::sysconf(_SC_PAGESIZE)) / 1048576.0);
     std::fflush(log);
 }
 

@@ -3,13 +3,17 @@
 // large textures: a frame of mixed tiles, items and figures then draws from one texture.
 // Each image is framed by a copy of its own edge pixels, so bilinear filtering at its border
 // samples exactly what a texture of its own would (clamped to the edge).
+// A page's pixels live in main memory on a software renderer, and the shipped images fill a
+// quarter of 512 x 512; so the first page is that small, and each page after a full one is
+// twice the side of the one before, up to 2048: 1 MiB for the shipped images instead of 16,
+// and a few pages at most for larger ones.
 #include <algorithm>
 
 #include "sdl_state.h"
 
 namespace plat {
 
-static constexpr int pageSide = 2048;
+static constexpr int firstPageSide = 512, pageSide = 2048;
 
 static SDL_Texture* newTexture(SdlState& s, int w, int h) {
     SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
@@ -35,12 +39,14 @@ static std::vector<uint8_t> framed(const std::vector<uint8_t>& rgba, int w, int 
 static AtlasPage* roomFor(SdlState& s, int fw, int fh) {
     if (!s.pages.empty()) {
         AtlasPage& p = s.pages.back();
-        if (p.x + fw > pageSide) p.x = 0, p.y += p.shelfH, p.shelfH = 0;
-        if (p.y + fh <= pageSide) return &p;
+        if (p.x + fw > p.side) p.x = 0, p.y += p.shelfH, p.shelfH = 0;
+        if (p.x + fw <= p.side && p.y + fh <= p.side) return &p;
     }
-    SDL_Texture* tex = newTexture(s, pageSide, pageSide);
+    int side = s.pages.empty() ? firstPageSide : std::min(2 * s.pages.back().side, pageSide);
+    while (side < std::max(fw, fh)) side *= 2;
+    SDL_Texture* tex = newTexture(s, side, side);
     if (!tex) return nullptr;
-    s.pages.push_back(AtlasPage{tex});
+    s.pages.push_back(AtlasPage{tex, side});
     return &s.pages.back();
 }
 

@@ -37,6 +37,7 @@ struct GlBlit {
 // A shared texture that images are packed onto in shelves, left to right, top to bottom.
 struct AtlasPage {
     SDL_Texture* tex = nullptr;
+    int side = 0;                  // pages are square
     int x = 0, y = 0, shelfH = 0;  // the next free spot and the height of its shelf
 };
 
