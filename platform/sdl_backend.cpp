@@ -1,12 +1,16 @@
 // The SDL2 backend: window and renderer, drawing state, images, text, input, the clock
 // and error boxes. Sound lives in sdl_audio.cpp, the image atlas in sdl_atlas.cpp.
+#include <dirent.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
+#include "install.h"
 #include "sdl_state.h"
 
 namespace plat {
@@ -86,14 +90,39 @@ static void startPacing(SdlState& s) {
     s.pacer.start(s.vsync ? 0 : s.rate, int64_t(steadyMillis()));
 }
 
+// A graphics card the kernel drives: a DRM device, or NVIDIA's own driver.
+static bool graphicsCard() {
+    bool found = false;
+    if (DIR* dri = opendir("/dev/dri")) {
+        while (dirent* e = readdir(dri))
+            if (std::strncmp(e->d_name, "card", 4) == 0 || std::strncmp(e->d_name, "renderD", 7) == 0) found = true;
+        closedir(dri);
+    }
+    return found || pathExists("/dev/nvidiactl");
+}
+
+// Without a graphics card OpenGL is Mesa's software rasteriser: loading it took a quarter of
+// a second and 75 MiB here, and it drew the game's frame in twice the time SDL's own software
+// renderer takes, once the ground is kept in canvases. The player's own SDL_RENDER_DRIVER
+// still wins, for SDL prefers the environment to a hint.
+static void chooseDriver() {
+    if (graphicsCard()) return;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The window's own pixels, not an OpenGL texture behind them, which would load it after all.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 static bool createRenderer(SdlState& s, std::string& error) {
     // SDL's default driver (OpenGL where there is one) with its command batching measured
     // fastest here.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    chooseDriver();
     s.vsync = retraceKeepsTheRate(s);
     Uint32 flags = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     s.renderer = SDL_CreateRenderer(s.window, -1, flags);
     if (!s.renderer) return failWith(error, sdlError("cannot create a renderer"));
+    SDL_RendererInfo about;
+    s.software = SDL_GetRendererInfo(s.renderer, &about) == 0 && std::strcmp(about.name, "software") == 0;
     // The picture keeps config.txt's size and is scaled to fill the window or screen, its
     // shape kept, with black bars where the shapes differ. Fractional scales are allowed:
     // whole-number steps would leave a 1024 x 768 picture at its own size in most maximised
@@ -102,6 +131,53 @@ static bool createRenderer(SdlState& s, std::string& error) {
     SDL_RendererInfo info;
     if (s.vsync && SDL_GetRendererInfo(s.renderer, &info) == 0 && !(info.flags & SDL_RENDERER_PRESENTVSYNC)) s.vsync = false;
     return true;
+}
+
+// Whether what is drawn reaches its target pixel for pixel: not while the window's picture
+// is scaled to fit a resized window, a full screen of another size or a HiDPI display.
+static bool unscaled(SdlState& s) {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(s.renderer, &sx, &sy);
+    SDL_Rect view;
+    SDL_RenderGetViewport(s.renderer, &view);
+    return sx == 1 && sy == 1 && view.x == 0 && view.y == 0;
+}
+
+// SDL tells the window's scale, maps the pointer into the picture and follows a resized
+// window only while drawing goes to the window itself: a texture drawn into has its own.
+template <class F>
+static void atTheWindow(SdlState& s, F&& f) {
+    SDL_Texture* was = s.renderer ? SDL_GetRenderTarget(s.renderer) : nullptr;
+    if (was) SDL_SetRenderTarget(s.renderer, nullptr);
+    f();
+    if (was) SDL_SetRenderTarget(s.renderer, was);
+}
+
+// Where drawing goes when it goes into no canvas.
+static SDL_Texture* screenTexture(const SdlState& s) { return s.intoPicture ? s.picture : nullptr; }
+
+// Chosen between two frames, while drawing goes to the window: the software renderer draws
+// the next frame into the picture whenever it would otherwise scale every image of it.
+static void choosePicture(SdlState& s) {
+    if (!s.software || s.target || s.intoPicture) return;
+    bool scaled = !unscaled(s);
+    if (scaled && !s.picture) {
+        // In the window's own format: SDL scales filtered only between pixels of one format.
+        s.picture = SDL_CreateTexture(s.renderer, SDL_GetWindowPixelFormat(s.window), SDL_TEXTUREACCESS_TARGET, s.width, s.height);
+        if (s.picture) SDL_SetTextureBlendMode(s.picture, SDL_BLENDMODE_NONE);
+        if (s.picture) SDL_SetTextureScaleMode(s.picture, SDL_ScaleModeLinear);  // as the images are scaled
+    }
+    s.intoPicture = scaled && s.picture && SDL_SetRenderTarget(s.renderer, s.picture) == 0;
+}
+
+// The frame drawn into the picture goes to the window, scaled into the black bars' frame.
+static void showPicture(SdlState& s) {
+    if (!s.intoPicture || s.target) return;
+    s.intoPicture = false;
+    SDL_SetRenderTarget(s.renderer, nullptr);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderCopy(s.renderer, s.picture, nullptr, nullptr);
 }
 
 static void paintGlyph(std::vector<uint32_t>& px, int slot) {
@@ -180,12 +256,29 @@ static std::vector<long> frameNumbers(const std::string& list) {
     return out;
 }
 
+// The frame as drawn: the picture's own pixels, or where OpenGL scales it to the window, the
+// window's pixels inside the black bars, which SDL reads at the window's scale.
+static bool readFrame(SdlState& s, std::vector<uint8_t>& rgba, int& w, int& h) {
+    SDL_Rect view;
+    float sx = 1, sy = 1;
+    int outW = 0, outH = 0;
+    SDL_RenderGetViewport(s.renderer, &view);
+    SDL_RenderGetScale(s.renderer, &sx, &sy);
+    if (SDL_GetRendererOutputSize(s.renderer, &outW, &outH) != 0) return false;
+    w = std::min(outW, int(std::lround(double(view.w) * sx))), h = std::min(outH, int(std::lround(double(view.h) * sy)));
+    rgba.assign(size_t(outW) * size_t(outH) * 4, 0);  // room for all SDL could read
+    if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), outW * 4) != 0) return false;
+    for (int y = 1; y < h; ++y) std::memmove(&rgba[size_t(y) * size_t(w) * 4], &rgba[size_t(y) * size_t(outW) * 4], size_t(w) * 4);
+    rgba.resize(size_t(w) * size_t(h) * 4);
+    return true;
+}
+
 // The picture of the frame about to be presented, as <frame log>-<number>.png.
 static void saveFrame(SdlState& s) {
-    std::vector<uint8_t> rgba(size_t(s.width) * size_t(s.height) * 4);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
     std::string file = s.frameLogName + "-" + std::to_string(s.presents) + ".png", error;
-    if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), s.width * 4) != 0 ||
-        !savePng(file, s.width, s.height, rgba.data(), error))
+    if (!readFrame(s, rgba, w, h) || !savePng(file, w, h, rgba.data(), error))
         reportWarning("cannot keep the picture of frame " + std::to_string(s.presents) + " in \"" + file + "\": " +
                       (error.empty() ? SDL_GetError() : error));
 }
@@ -235,6 +328,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     startPacing(s);
     startInput(s);
     openPads(s);
+    choosePicture(s);
     return true;
 }
 
@@ -243,6 +337,7 @@ void SdlBackend::closeGraphics() {
     closeAudio(s.audio);
     s.images.clear(), s.pages.clear(), s.white = SdlImage{};  // their textures go with the renderer
     s.canvases.clear(), s.target = nullptr, s.gl = GlBlit{};  // their framebuffers go with OpenGL
+    s.picture = nullptr, s.intoPicture = s.software = false;
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
     s.renderer = nullptr, s.window = nullptr, s.font = nullptr, s.relative = false;
@@ -339,8 +434,10 @@ static void pumpEvents(SdlState& s) {
     s.lastPump = steadyMillis();
     if (!s.videoUp) return;
     stepVirtualPad(s);
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handleEvent(s, e);
+    atTheWindow(s, [&s] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handleEvent(s, e);
+    });
 }
 
 static int64_t steadyMicros() {
@@ -361,6 +458,7 @@ void SdlBackend::present() {
     ++s.presents;
     if (s.frameLog && std::find(s.shotFrames.begin(), s.shotFrames.end(), s.presents) != s.shotFrames.end()) saveFrame(s);
     int64_t handing = steadyMicros();
+    showPicture(s);
     SDL_RenderPresent(s.renderer);
     int64_t done = steadyMicros(), busy = s.frameBegan ? done - s.frameBegan : 0;
     s.presentUs = done - handing;
@@ -369,6 +467,7 @@ void SdlBackend::present() {
     if (s.frameLog) logFrame(s, busy), s.frameBegan = steadyMicros();
     s.drawsThisFrame = s.fillsThisFrame = 0;
     pumpEvents(s);
+    choosePicture(s);
 }
 
 void SdlBackend::clear() {
@@ -380,8 +479,8 @@ void SdlBackend::clear() {
 bool SdlBackend::readPixels(std::vector<uint8_t>& rgba) {
     SdlState& s = *st;
     if (!s.renderer) return false;
-    rgba.assign(size_t(s.width) * size_t(s.height) * 4, 0);
-    return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), s.width * 4) == 0;
+    int w = 0, h = 0;  // a scaled window's pixels are not the frame's
+    return readFrame(s, rgba, w, h) && w == s.width && h == s.height;
 }
 
 // --- drawing state ---------------------------------------------------------------------
@@ -435,6 +534,15 @@ static void useTexture(SDL_Texture* tex, const DrawState& d) {
     SDL_SetTextureBlendMode(tex, sdlBlend(d.blend));
 }
 
+// The software renderer places an image on whole pixels, cutting fractions toward zero, which
+// moves one left of a canvas's edge by a pixel against the same image on the screen; rounded
+// here, an image lands on the same pixels wherever it is drawn.
+static void snap(SDL_FRect& r) {
+    float right = std::floor(r.x + r.w + 0.5f), bottom = std::floor(r.y + r.h + 0.5f);
+    r.x = std::floor(r.x + 0.5f), r.y = std::floor(r.y + 0.5f);
+    r.w = right - r.x, r.h = bottom - r.y;
+}
+
 void SdlBackend::drawImage(const Image* img, double x, double y) {
     SdlState& s = *st;
     auto* im = static_cast<const SdlImage*>(img);
@@ -444,6 +552,7 @@ void SdlBackend::drawImage(const Image* img, double x, double y) {
     double w = im->w * d.sx, h = im->h * d.sy;
     if (offScreen(s, x, y, 0.5 * std::hypot(w, h))) return;
     SDL_FRect dst{float(x - std::fabs(w) / 2), float(y - std::fabs(h) / 2), float(std::fabs(w)), float(std::fabs(h))};
+    if (s.software) snap(dst);
     int flip = (w < 0 ? SDL_FLIP_HORIZONTAL : 0) | (h < 0 ? SDL_FLIP_VERTICAL : 0);
     useTexture(im->tex, d);
     SDL_RenderCopyExF(s.renderer, im->tex, &im->src, &dst, d.rotation, nullptr, SDL_RendererFlip(flip));
@@ -604,16 +713,6 @@ void SdlBackend::pauseAudio(bool paused) {
 
 // --- canvases --------------------------------------------------------------------------
 
-// Whether the picture reaches the window pixel for pixel: not while it is scaled to fit a
-// resized window, a full screen of another size or a HiDPI display.
-static bool unscaled(SdlState& s) {
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(s.renderer, &sx, &sy);
-    SDL_Rect view;
-    SDL_RenderGetViewport(s.renderer, &view);
-    return sx == 1 && sy == 1 && view.x == 0 && view.y == 0;
-}
-
 // A canvas is copied onto whole pixels of the screen, unfiltered; scaled, its copies would
 // no longer be those pixels, so while the picture is scaled the backend offers none (those
 // made stay, for when it is not).
@@ -624,7 +723,9 @@ bool SdlBackend::canvasesOffered() {
 
 Canvas* SdlBackend::createCanvas(int w, int h) {
     SdlState& s = *st;
-    if (!canvasesOffered() || w <= 0 || h <= 0) return nullptr;
+    int most = 0, mostH = 0;  // a software renderer states no bound of its own
+    maxTexture(s, most, mostH);
+    if (!canvasesOffered() || w <= 0 || h <= 0 || w > most || h > mostH) return nullptr;
     SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!tex) return nullptr;
     // Copied 1:1 onto whole pixels, the nearest texel is the exact one; and where the renderer
@@ -643,7 +744,7 @@ bool SdlBackend::drawInto(Canvas* c) {
     SdlState& s = *st;
     if (!s.renderer) return c == nullptr;
     auto* target = static_cast<SdlCanvas*>(c);
-    if (SDL_SetRenderTarget(s.renderer, target ? target->tex : nullptr) != 0) return false;
+    if (SDL_SetRenderTarget(s.renderer, target ? target->tex : screenTexture(s)) != 0) return false;
     s.target = target;
     if (target) ++s.fillsThisFrame;
     return true;
@@ -702,7 +803,7 @@ void SdlBackend::movePointer(int x, int y) {
     SdlState& s = *st;
     s.pointerX = x, s.pointerY = y, s.pads.turn = 0;
     int wx = x, wy = y;  // the window's pixels, where the picture is scaled
-    if (s.renderer) SDL_RenderLogicalToWindow(s.renderer, float(x), float(y), &wx, &wy);
+    if (s.renderer) atTheWindow(s, [&] { SDL_RenderLogicalToWindow(s.renderer, float(x), float(y), &wx, &wy); });
     if (s.window && !s.relative) SDL_WarpMouseInWindow(s.window, wx, wy);
 }
 
@@ -723,7 +824,7 @@ void SdlBackend::showPointer() {
     int wx = 0, wy = 0;
     SDL_GetMouseState(&wx, &wy);
     float lx = float(wx), ly = float(wy);
-    if (s.renderer) SDL_RenderWindowToLogical(s.renderer, wx, wy, &lx, &ly);
+    if (s.renderer) atTheWindow(s, [&] { SDL_RenderWindowToLogical(s.renderer, wx, wy, &lx, &ly); });
     s.pointerX = int(lx), s.pointerY = int(ly);
 }
 

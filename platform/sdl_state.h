@@ -89,6 +89,11 @@ struct SdlState {
     std::vector<std::unique_ptr<SdlCanvas>> canvases;
     SdlCanvas* target = nullptr;
     GlBlit gl;
+    // SDL's own software renderer draws (no graphics card). While it must scale the picture to
+    // the window, each frame is drawn at the picture's own size into `picture`, scaled once
+    // at the present (`intoPicture`), instead of every image being scaled on its own.
+    bool software = false, intoPicture = false;
+    SDL_Texture* picture = nullptr;
 
     // Text: one atlas of every glyph; `glyphSlot` maps a code point below 256 to its
     // place in the atlas, or -1 for a character that is not drawn.

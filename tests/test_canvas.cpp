@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sdl_state.h"
+#include "tests/sdl_renderers.h"
 
 namespace {
 
@@ -33,15 +34,17 @@ bool open(plat::SdlBackend& sdl) {
     return sdl.openGraphics(side, side, 0, 0, error);
 }
 
-class SdlCanvas : public testing::Test {
+class SdlCanvas : public testing::TestWithParam<const char*> {
   protected:
     plat::SdlBackend sdl;
     std::vector<uint8_t> frame;
 
     void SetUp() override {
-        ASSERT_TRUE(open(sdl));
+        std::string error;
+        if (!openThrough(sdl, GetParam(), side, side, error)) GTEST_SKIP() << GetParam() << " cannot draw here: " << error;
         sdl.clear();
     }
+    void TearDown() override { forgetRenderer(); }
     void grab() { ASSERT_TRUE(sdl.readPixels(frame)); }
     Rgb at(int x, int y) const {
         const uint8_t* p = &frame[size_t((y * side + x) * 4)];
@@ -55,7 +58,7 @@ class SdlCanvas : public testing::Test {
     }
     plat::Image* white16() {
         std::vector<uint8_t> px(16 * 16 * 4, 255);
-        std::string file = testing::TempDir() + "tervana_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_white.png", error;
+        std::string file = testing::TempDir() + "tervana_" + testFileName() + "_white.png", error;
         EXPECT_TRUE(plat::savePng(file, 16, 16, px.data(), error)) << error;
         plat::Image* img = sdl.loadImage(file);
         std::remove(file.c_str());
@@ -63,7 +66,7 @@ class SdlCanvas : public testing::Test {
     }
 };
 
-TEST_F(SdlCanvas, IsCopiedWholeAndOpaqueWhateverTheDrawingState) {
+TEST_P(SdlCanvas, IsCopiedWholeAndOpaqueWhateverTheDrawingState) {
     fill(0, 0, side, side, 0, 0, 255);  // a blue screen the copy must replace, not blend with
     plat::Canvas* c = sdl.createCanvas(32, 32);
     ASSERT_NE(c, nullptr);
@@ -93,7 +96,7 @@ TEST_F(SdlCanvas, IsCopiedWholeAndOpaqueWhateverTheDrawingState) {
 
 // Whatever the first copy of a canvas sets up is done as it is made, and leaves the screen
 // as it was, to the bit; the top-left pixel too, where the set-up copies.
-TEST_F(SdlCanvas, IsMadeReadyToCopyWithoutAMarkOnTheScreen) {
+TEST_P(SdlCanvas, IsMadeReadyToCopyWithoutAMarkOnTheScreen) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; x += 2) fill(x, y, 2, 1, 3 * x + 7, 200 - 2 * y, (x * y) % 251);
     grab();
@@ -110,7 +113,7 @@ TEST_F(SdlCanvas, IsMadeReadyToCopyWithoutAMarkOnTheScreen) {
     EXPECT_TRUE(frame == before);
 }
 
-TEST_F(SdlCanvas, DrawsAreKeptAnywhereInACanvasLargerThanTheScreen) {
+TEST_P(SdlCanvas, DrawsAreKeptAnywhereInACanvasLargerThanTheScreen) {
     plat::Image* img = white16();
     plat::Canvas* c = sdl.createCanvas(256, 256);
     ASSERT_NE(c, nullptr);
@@ -125,6 +128,8 @@ TEST_F(SdlCanvas, DrawsAreKeptAnywhereInACanvasLargerThanTheScreen) {
     EXPECT_EQ(at(40, 40), (Rgb{255, 255, 255}));
     EXPECT_EQ(at(44, 14), (Rgb{0, 255, 0}));
 }
+
+SDL_TESTS_FOR_EVERY_RENDERER(SdlCanvas);
 
 TEST(SdlCanvasLife, OfferedWhileTheGraphicsAreOpenAndFailuresReturnNull) {
     plat::SdlBackend sdl;

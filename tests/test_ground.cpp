@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "actors/actors.h"
+#include "tests/sdl_renderers.h"
 #include "app/app.h"
 #include "platform/recorder.h"
 #include "platform/replay.h"
@@ -534,18 +535,12 @@ struct WithoutCanvases : plat::ReplayBackend {
     bool canvasesOffered() override { return false; }
 };
 
-class SdlGround : public testing::Test {
+class SdlGround : public testing::TestWithParam<const char*> {
   protected:
     plat::SdlBackend sdl;
     WithoutCanvases tilesOnly{sdl};
 
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("TERVANA_NO_MESSAGEBOX", "1", 1);
-        // A picture scaled to its window is drawn by the software renderer, whose window
-        // can change its size without a display.
-        bool scaled = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()).find("Scaled") != std::string::npos;
-        setenv("SDL_VIDEODRIVER", scaled ? "dummy" : "offscreen", 1);
         // Canvases reach the screen by OpenGL's blit where it can; the tests whose name says
         // so take the textured quad that serves everywhere else.
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -555,10 +550,7 @@ class SdlGround : public testing::Test {
             unsetenv("TERVANA_NO_BLIT");
         }
         std::string error;
-        if (!sdl.openGraphics(W, H, 0, 0, error)) {
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            ASSERT_TRUE(sdl.openGraphics(W, H, 0, 0, error)) << error;
-        }
+        if (!openThrough(sdl, GetParam(), W, H, error)) GTEST_SKIP() << GetParam() << " cannot draw here: " << error;
         plat::use(&sdl);
         ASSERT_TRUE(sdl.canvasesOffered());
         for (int k = 0; k < 6; ++k) {
@@ -566,7 +558,7 @@ class SdlGround : public testing::Test {
             for (int y = 0; y < 64; ++y)
                 for (int x = 0; x < 64; ++x)
                     for (int s = 24; s >= 0; s -= 8) px.push_back(uint8_t(tileTexel(k, x, y) >> s));
-            std::string file = testing::TempDir() + "tervana_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_tile" + std::to_string(k) + ".png", error;
+            std::string file = testing::TempDir() + "tervana_" + testFileName() + "_tile" + std::to_string(k) + ".png", error;
             tempFiles.names.push_back(file);
             ASSERT_TRUE(plat::savePng(file, 64, 64, px.data(), error)) << error;
             TileImages[size_t(k)] = sdl.loadImage(file);
@@ -580,6 +572,7 @@ class SdlGround : public testing::Test {
     }
     void TearDown() override {
         groundRelease();
+        forgetRenderer();
         unsetenv("TERVANA_NO_BLIT");
         std::memset(worldgrid, 0, sizeof worldgrid);
         TileImages.fill(nullptr);
@@ -628,9 +621,12 @@ class SdlGround : public testing::Test {
 // The whole window as the player sees it, in the window's own pixels.
 std::vector<uint8_t> windowPixels(plat::SdlBackend& sdl, int& w, int& h) {
     std::vector<uint8_t> px;
+    SDL_Texture* drawn = SDL_GetRenderTarget(sdl.st->renderer);  // the picture, between frames
+    SDL_SetRenderTarget(sdl.st->renderer, nullptr);
     EXPECT_EQ(SDL_GetRendererOutputSize(sdl.st->renderer, &w, &h), 0);
     px.resize(size_t(w) * size_t(h) * 4);
     EXPECT_EQ(SDL_RenderReadPixels(sdl.st->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4), 0);
+    SDL_SetRenderTarget(sdl.st->renderer, drawn);
     return px;
 }
 
@@ -642,14 +638,14 @@ void SdlGround::expectEveryViewTheSame() {
     }
 }
 
-TEST_F(SdlGround, ChunksShowThePictureOfTheTiles) { expectEveryViewTheSame(); }
-TEST_F(SdlGround, ChunksCopiedAsATexturedQuadShowThePictureOfTheTiles) { expectEveryViewTheSame(); }
+TEST_P(SdlGround, ChunksShowThePictureOfTheTiles) { expectEveryViewTheSame(); }
+TEST_P(SdlGround, ChunksCopiedAsATexturedQuadShowThePictureOfTheTiles) { expectEveryViewTheSame(); }
 
 // Decals lie in the chunks under them, so they must add up there as they do on the screen:
 // across chunk edges, half off the screen, in chunk -1 and at the grid's far edge (where they
 // reach past the last chunk and the pass draws them itself). The first frame from the chunks
 // draws those made since the ground; later frames show them drawn into the chunks.
-TEST_F(SdlGround, DecalsInTheChunksShowThePictureOfTheDecalPass) {
+TEST_P(SdlGround, DecalsInTheChunksShowThePictureOfTheDecalPass) {
     auto scatter = [](int cx, int cy, int shift) {  // about 130 decals over the view and 70 pixels around it
         for (int x = cx - 70 + shift; x < cx + W + 70; x += 97)
             for (int y = cy - 70 + shift; y < cy + H + 70; y += 89) {
@@ -673,7 +669,7 @@ TEST_F(SdlGround, DecalsInTheChunksShowThePictureOfTheDecalPass) {
 
 // A walk across some 30 chunks: chunks prepared ahead as the camera comes, and canvases
 // taken over from chunks left behind, which must not keep anything of their old picture.
-TEST_F(SdlGround, ChunksPreparedAheadAndCanvasesReusedShowTheSamePicture) {
+TEST_P(SdlGround, ChunksPreparedAheadAndCanvasesReusedShowTheSamePicture) {
     int cx = chunkCorner(20) - W + 37, cy = chunkCorner(30) - H + 53;
     for (int f = 1; f <= 160; ++f) {
         cx += 16, cy += 12;
@@ -685,10 +681,13 @@ TEST_F(SdlGround, ChunksPreparedAheadAndCanvasesReusedShowTheSamePicture) {
     }
 }
 
-// A picture scaled to a larger window (a full screen without a mode of its size) filters its
-// tiles as it enlarges them, which copies of unfiltered chunks would not: there the ground is
-// drawn tile by tile, with every decal by the pass, also after frames from the chunks.
-TEST_F(SdlGround, AScaledPictureIsDrawnTileByTileAsItsTilesAreFiltered) {
+// A picture scaled to a larger window (a full screen without a mode of its size): OpenGL
+// filters each tile as it enlarges it, which copies of unfiltered chunks would not, so there
+// the ground is drawn tile by tile, with every decal by the pass, also after frames from the
+// chunks. The software renderer draws the frame at its own size and enlarges it once, so the
+// chunks serve there as in a window of the picture's size.
+TEST_P(SdlGround, AScaledPictureShowsTheGroundOfItsTiles) {
+    bool software = std::string(GetParam()) == "software";
     int cx = chunkCorner(20) + 77, cy = chunkCorner(30) + 41;
     for (int x = cx + 40; x < cx + W; x += 150)
         for (int y = cy + 30; y < cy + H; y += 130) {
@@ -699,16 +698,20 @@ TEST_F(SdlGround, AScaledPictureIsDrawnTileByTileAsItsTilesAreFiltered) {
     for (int f = 0; f < 3; ++f) shot(true, cx, cy);  // the chunks made, the decals in them
     SDL_SetWindowSize(sdl.st->window, W * 3 / 2, H * 3 / 2);
     sdl.present();
-    ASSERT_FALSE(sdl.canvasesOffered());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl.st->window, &w, &h);
+    if (w != W * 3 / 2) GTEST_SKIP() << "this video driver keeps its window's size";
+    ASSERT_EQ(sdl.canvasesOffered(), software);
     auto picture = [&](plat::Backend& b) {
         plat::use(&b);
         CameraX = cx, CameraY = cy;
         sdl.clear();
         TMap::draw(cx, cy, W, H);
-        EXPECT_FALSE(groundHoldsStamps(cx, cy, W, H));
+        EXPECT_EQ(groundHoldsStamps(cx, cy, W, H), software && &b == &sdl);
         Tblood::draw();
         plat::setColor(255, 255, 255);
         plat::use(&sdl);
+        if (software) sdl.present();  // its frame reaches the window at the present
         int w = 0, h = 0;
         std::vector<uint8_t> px = windowPixels(sdl, w, h);
         EXPECT_EQ(std::make_pair(w, h), std::make_pair(W * 3 / 2, H * 3 / 2));
@@ -717,5 +720,7 @@ TEST_F(SdlGround, AScaledPictureIsDrawnTileByTileAsItsTilesAreFiltered) {
     std::vector<uint8_t> game = picture(sdl), tiles = picture(tilesOnly);
     EXPECT_TRUE(game == tiles) << "the scaled ground differs from its tiles drawn one by one";
 }
+
+SDL_TESTS_FOR_EVERY_RENDERER(SdlGround);
 
 }  // namespace

@@ -4,6 +4,7 @@
 // truncates, hence a tolerance of 3 per channel); the disk audio driver captures the
 // mixer's output sample for sample; key events pushed into SDL's queue stand for the keyboard.
 #include <SDL.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/sdl_backend.h"
 #include "platform/sdl_state.h"
 #include "tests/ogg_encode.h"
+#include "tests/sdl_renderers.h"
 
 namespace {
 
@@ -46,26 +48,22 @@ struct TempFiles {
 
 // Named after the running test, so that tests run in parallel processes never share a file.
 std::string tempFile(const std::string& name) {
-    std::string file = testing::TempDir() + "tervana_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+    std::string file = testing::TempDir() + "tervana_" + testFileName() + "_" + name;
     tempFiles.names.push_back(file);
     return file;
 }
 
-class SdlDraw : public testing::Test {
+class SdlDraw : public testing::TestWithParam<const char*> {
   protected:
     plat::SdlBackend sdl;
     std::vector<uint8_t> frame;
 
     void SetUp() override {
-        headless("dummy");
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        if (!sdl.openGraphics(side, side, 0, 0, error)) {
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            ASSERT_TRUE(sdl.openGraphics(side, side, 0, 0, error)) << error;
-        }
+        if (!openThrough(sdl, GetParam(), side, side, error)) GTEST_SKIP() << GetParam() << " cannot draw here: " << error;
         sdl.clear();
     }
+    void TearDown() override { forgetRenderer(); }
 
     void grab() { ASSERT_TRUE(sdl.readPixels(frame)); }
 
@@ -113,7 +111,7 @@ class SdlDraw : public testing::Test {
     }
 };
 
-TEST_F(SdlDraw, AlphaBlendsOverTheScreen) {
+TEST_P(SdlDraw, AlphaBlendsOverTheScreen) {
     fillScreen(255, 0, 0);
     sdl.setColor(0, 0, 255);
     sdl.setAlpha(0.5);
@@ -126,7 +124,7 @@ TEST_F(SdlDraw, AlphaBlendsOverTheScreen) {
     expectAt(60, 60, red);
 }
 
-TEST_F(SdlDraw, LightAddsSourceTimesAlpha) {
+TEST_P(SdlDraw, LightAddsSourceTimesAlpha) {
     fillScreen(100, 50, 20);
     sdl.setBlend(plat::BlendLight);
     sdl.setColor(200, 100, 250);
@@ -141,7 +139,7 @@ TEST_F(SdlDraw, LightAddsSourceTimesAlpha) {
     expectAt(60, 60, {100, 50, 20});
 }
 
-TEST_F(SdlDraw, ShadeMultipliesAndSolidReplaces) {
+TEST_P(SdlDraw, ShadeMultipliesAndSolidReplaces) {
     fillScreen(200, 100, 40);
     sdl.setBlend(plat::BlendShade);
     sdl.drawImage(plain("grey", 16, 16, 0x808080FF), 16, 16);
@@ -154,7 +152,7 @@ TEST_F(SdlDraw, ShadeMultipliesAndSolidReplaces) {
     expectAt(45, 45, {10, 20, 30});
 }
 
-TEST_F(SdlDraw, ColourTintsAndClamps) {
+TEST_P(SdlDraw, ColourTintsAndClamps) {
     plat::Image* img = plain("white", 8, 8, 0xFFFFFFFF);
     sdl.setColor(300, -5, 128);  // clamped to 255, 0, 128
     sdl.drawImage(img, 8, 8);
@@ -172,7 +170,7 @@ TEST_F(SdlDraw, ColourTintsAndClamps) {
 // Red left half, green right half: shows which way a turn or a mirror went.
 uint32_t redGreen(int x, int) { return x < 10 ? 0xFF0000FF : 0x00FF00FF; }
 
-TEST_F(SdlDraw, ImagesTurnClockwiseAboutTheirCentre) {
+TEST_P(SdlDraw, ImagesTurnClockwiseAboutTheirCentre) {
     plat::Image* img = image("redgreen", 20, 10, redGreen);
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->w, 20);
@@ -188,7 +186,7 @@ TEST_F(SdlDraw, ImagesTurnClockwiseAboutTheirCentre) {
     expectAt(32, 45, black);
 }
 
-TEST_F(SdlDraw, ImagesScaleAboutTheirCentreAndMirrorWhenNegative) {
+TEST_P(SdlDraw, ImagesScaleAboutTheirCentreAndMirrorWhenNegative) {
     plat::Image* img = image("redgreen", 20, 10, redGreen);
     sdl.setScale(2, 0.5);
     sdl.drawImage(img, 32, 16);  // 40 x 5: x 12..52, y 13.5..18.5
@@ -204,7 +202,7 @@ TEST_F(SdlDraw, ImagesScaleAboutTheirCentreAndMirrorWhenNegative) {
     expectAt(38, 48, red);
 }
 
-TEST_F(SdlDraw, ImagesLoadedTogetherDoNotBleedIntoEachOther) {
+TEST_P(SdlDraw, ImagesLoadedTogetherDoNotBleedIntoEachOther) {
     plat::Image* r = plain("red", 8, 8, 0xFF0000FF);
     plain("green", 8, 8, 0x00FF00FF);
     plat::Image* b = plain("blue", 8, 8, 0x0000FFFF);
@@ -226,7 +224,7 @@ TEST_F(SdlDraw, ImagesLoadedTogetherDoNotBleedIntoEachOther) {
     expectAt(48, 48, blue);
 }
 
-TEST_F(SdlDraw, NullImagesDrawNothingAndTurnedOrScaledEdgesStillDraw) {
+TEST_P(SdlDraw, NullImagesDrawNothingAndTurnedOrScaledEdgesStillDraw) {
     sdl.drawImage(nullptr, 32, 32);
     plat::Image* img = plain("white", 32, 32, 0xFFFFFFFF);
     sdl.setRotation(45);
@@ -241,7 +239,7 @@ TEST_F(SdlDraw, NullImagesDrawNothingAndTurnedOrScaledEdgesStillDraw) {
         for (int x = 7; x < 59; ++x) ASSERT_EQ(at(x, y).r, 0) << x << ',' << y;
 }
 
-TEST_F(SdlDraw, RectanglesTurnAndScaleAboutTheirCorner) {
+TEST_P(SdlDraw, RectanglesTurnAndScaleAboutTheirCorner) {
     sdl.setColor(255, 255, 255);
     sdl.setRotation(90);
     sdl.drawRect(20, 4, 20, 4);  // turned down: x 16..20, y 4..24
@@ -261,7 +259,7 @@ TEST_F(SdlDraw, RectanglesTurnAndScaleAboutTheirCorner) {
     expectAt(5, 45, black);
 }
 
-TEST_F(SdlDraw, LinesUseTheColourAndAlpha) {
+TEST_P(SdlDraw, LinesUseTheColourAndAlpha) {
     fillScreen(0, 0, 255);
     sdl.setColor(255, 0, 0);
     sdl.setAlpha(0.5);
@@ -271,7 +269,7 @@ TEST_F(SdlDraw, LinesUseTheColourAndAlpha) {
     expectAt(30, 12, blue);
 }
 
-TEST_F(SdlDraw, BlackIsTransparentOnlyInImagesWithoutAlpha) {
+TEST_P(SdlDraw, BlackIsTransparentOnlyInImagesWithoutAlpha) {
     std::vector<uint8_t> rgb;
     for (int i = 0; i < 16 * 16; ++i) {
         bool left = i % 16 < 8;  // left half pure black, right half white
@@ -291,7 +289,7 @@ TEST_F(SdlDraw, BlackIsTransparentOnlyInImagesWithoutAlpha) {
     expectAt(48, 16, black);
 }
 
-TEST_F(SdlDraw, MissingOrBrokenImagesLoadAsNull) {
+TEST_P(SdlDraw, MissingOrBrokenImagesLoadAsNull) {
     EXPECT_EQ(sdl.loadImage(tempFile("absent.png")), nullptr);
     std::string junk = tempFile("junk.png");
     plat::FileWriter w;
@@ -301,7 +299,7 @@ TEST_F(SdlDraw, MissingOrBrokenImagesLoadAsNull) {
     EXPECT_EQ(sdl.loadImage(junk), nullptr);
 }
 
-TEST_F(SdlDraw, TextAdvancesEightPixelsAndSkipsOtherCharacters) {
+TEST_P(SdlDraw, TextAdvancesEightPixelsAndSkipsOtherCharacters) {
     sdl.setColor(255, 255, 255);
     auto ab = drawn([&] { sdl.drawText("AB", 0, 0); });
     auto apart = drawn([&] {
@@ -324,7 +322,7 @@ TEST_F(SdlDraw, TextAdvancesEightPixelsAndSkipsOtherCharacters) {
     EXPECT_GT(lit, 20);
 }
 
-TEST_F(SdlDraw, TextDrawsTheGermanLetters) {
+TEST_P(SdlDraw, TextDrawsTheGermanLetters) {
     sdl.setColor(255, 255, 255);
     auto plainA = drawn([&] { sdl.drawText("a", 0, 0); });
     auto blank = drawn([] {});
@@ -341,7 +339,7 @@ TEST_F(SdlDraw, TextDrawsTheGermanLetters) {
     EXPECT_TRUE(third);
 }
 
-TEST_F(SdlDraw, TextTurnsAndScalesAboutItsCorner) {
+TEST_P(SdlDraw, TextTurnsAndScalesAboutItsCorner) {
     sdl.setColor(255, 255, 255);
     auto once = drawn([&] { sdl.drawText("K", 0, 0); });
     sdl.setScale(2, 2);
@@ -360,6 +358,8 @@ TEST_F(SdlDraw, TextTurnsAndScalesAboutItsCorner) {
             }
     EXPECT_GT(lit, 10);
 }
+
+SDL_TESTS_FOR_EVERY_RENDERER(SdlDraw);
 
 TEST(SdlOpen, RefusesBadSizesAndMissingDisplaysWithAReason) {
     headless("dummy");
@@ -542,19 +542,69 @@ TEST_F(SdlInput, WindowEventsPauseKeyClicksAndTheFullScreenKeys) {
     EXPECT_EQ(sdl.keyHits(plat::KeyEnter), 1) << "Enter alone is still Enter";
 }
 
-// A canvas is copied onto whole pixels; once the picture is scaled to a larger window there
-// are none to be had, and when the window is back at the picture's size the same ones return.
-TEST(SdlWindow, APictureScaledToItsWindowOffersNoCanvases) {
+// Without a graphics card OpenGL would be a software rasteriser that is slow to load and to
+// draw: SDL's own software renderer draws instead, unless the player names another.
+TEST(SdlWindow, WithoutAGraphicsCardTheSoftwareRendererDrawsUnlessAnotherIsNamed) {
+    if (access("/dev/dri", F_OK) == 0 || access("/dev/nvidiactl", F_OK) == 0) GTEST_SKIP() << "this machine has a graphics card";
     headless("dummy");
-    plat::SdlBackend sdl;
-    std::string error;
-    ASSERT_TRUE(sdl.openGraphics(64, 48, 0, 0, error)) << error;
-    ASSERT_TRUE(sdl.canvasesOffered());
-    for (auto [w, h, offered] : {std::tuple{128, 96, false}, {100, 48, false}, {64, 48, true}}) {
-        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-        SDL_SetWindowSize(sdl.st->window, w, h);
-        sdl.present();
-        EXPECT_EQ(sdl.canvasesOffered(), offered);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const char* named : {"", "opengl"}) {
+        SCOPED_TRACE(named);
+        if (*named) setenv("SDL_RENDER_DRIVER", named, 1);
+        plat::SdlBackend sdl;
+        std::string error;
+        if (!sdl.openGraphics(side, side, 0, 0, error)) continue;  // no OpenGL here
+        SDL_RendererInfo info;
+        ASSERT_EQ(SDL_GetRendererInfo(sdl.st->renderer, &info), 0);
+        EXPECT_EQ(std::string(info.name), *named ? named : "software");
+        EXPECT_EQ(sdl.st->software, !*named);
+    }
+    forgetRenderer();
+}
+
+// Where the picture is scaled to its window, OpenGL would filter every image of it as it
+// enlarges it, which copies of unfiltered canvases would not: it offers none then. The
+// software renderer draws the frame at its own size and enlarges it once, so its canvases
+// stay, and the window shows the whole frame, filling its height or width between black bars.
+TEST(SdlWindow, APictureScaledToItsWindowKeepsCanvasesOnlyWhereItIsEnlargedWhole) {
+    for (const char* renderer : sdlRenderers) {
+        SCOPED_TRACE(renderer);
+        bool software = std::string(renderer) == "software";
+        plat::SdlBackend sdl;
+        std::string error;
+        if (!openThrough(sdl, renderer, 64, 48, error)) continue;  // no OpenGL here
+        ASSERT_TRUE(sdl.canvasesOffered());
+        for (auto [w, h, bar] : {std::tuple{128, 96, 0}, {100, 48, 18}, {64, 48, 0}}) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+            SDL_SetWindowSize(sdl.st->window, w, h);
+            sdl.present();
+            EXPECT_EQ(sdl.canvasesOffered(), software || w == 64);
+            // The frame's own pixels are there to be read only where it is drawn at its size.
+            std::vector<uint8_t> px;
+            EXPECT_EQ(sdl.readPixels(px), software || h == 48);
+            if (software) {
+                EXPECT_EQ(px.size(), size_t(64 * 48 * 4));
+            }
+            if (!software) continue;
+            sdl.clear();
+            sdl.setColor(255, 0, 0);
+            sdl.drawRect(0, 0, 32, 48);  // the left half red, the right half black
+            sdl.present();
+            SDL_Surface* window = SDL_GetWindowSurface(sdl.st->window);
+            ASSERT_NE(window, nullptr);
+            auto red = [&](int x, int y) {
+                Uint8 r, g, b;
+                SDL_GetRGB(static_cast<Uint32*>(window->pixels)[y * window->pitch / 4 + x], window->format, &r, &g, &b);
+                return r > 200 && g < 50 && b < 50;
+            };
+            EXPECT_TRUE(red(bar + 2, h / 2));
+            EXPECT_TRUE(red(w / 2 - 2, h - 1));
+            EXPECT_FALSE(red(w / 2 + 2, h / 2));
+            if (bar > 0) {
+                EXPECT_FALSE(red(bar - 1, h / 2));
+            }
+        }
+        forgetRenderer();
     }
 }
 
