@@ -2,7 +2,7 @@
 # Plays the real program under Xvfb with real input and checks what a player sees:
 #   1. the first game frame (display, player, ground), walking, firing, the score screen,
 #      Enter ending with exit code 0, and the four export files;
-#   2. the window's close button ending the program with exit code 0;
+#   2. the game drawn through OpenGL, and the window's close button ending it with exit code 0;
 #   3. a missing image giving a clear message and a non-zero exit.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
@@ -76,9 +76,12 @@ for f in mapall.map mapcol.map maptyp.map maphight.map; do
 done
 
 # --- 2. the close button -----------------------------------------------------------------
+# Drawn through OpenGL, as on a machine with a graphics card: a machine without one draws
+# the game above through SDL's software renderer.
 run_folder "$build"
-game_start "$work/run" "$build/tervana"
+SDL_RENDER_DRIVER=opengl game_start "$work/run" "$build/tervana"
 wait_game_frames 1
+wait_for 60 "the life bar drawn through OpenGL" shows_bar opengl 100 10
 close_window
 finish
 [ "$code" = 0 ] || fail "the close button ended with '$code', not 0"
