@@ -1,6 +1,7 @@
 // The SDL2 backend: window and renderer, drawing state, images, text, input, the clock
 // and error boxes. Sound lives in sdl_audio.cpp, the image atlas in sdl_atlas.cpp.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +11,6 @@
 #include <new>
 #include <utility>
 
-#include "install.h"
 #include "sdl_state.h"
 
 namespace plat {
@@ -98,7 +98,7 @@ static bool graphicsCard() {
             if (std::strncmp(e->d_name, "card", 4) == 0 || std::strncmp(e->d_name, "renderD", 7) == 0) found = true;
         closedir(dri);
     }
-    return found || pathExists("/dev/nvidiactl");
+    return found || ::access("/dev/nvidiactl", F_OK) == 0;
 }
 
 // Without a graphics card OpenGL is Mesa's software rasteriser: loading it took a quarter of
@@ -714,8 +714,9 @@ void SdlBackend::pauseAudio(bool paused) {
 // --- canvases --------------------------------------------------------------------------
 
 // A canvas is copied onto whole pixels of the screen, unfiltered; scaled, its copies would
-// no longer be those pixels, so while the picture is scaled the backend offers none (those
-// made stay, for when it is not).
+// no longer be those pixels, so while OpenGL scales the picture the backend offers none (those
+// made stay, for when it is not). The software renderer draws a scaled frame at its own size
+// into the picture, where they serve as ever.
 bool SdlBackend::canvasesOffered() {
     SdlState& s = *st;
     return s.renderer && SDL_RenderTargetSupported(s.renderer) && unscaled(s);
