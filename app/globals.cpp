@@ -9,6 +9,8 @@ uint32_t WorldSeed = 0;
 bool Replaying = false;
 
 void resetGame() {
+    stopWorldWork();
+    LoadedStartCell.reset();
     resetSharedState();
     WorldSeed = 0;
     Replaying = false;

@@ -24,11 +24,8 @@ static const char* configHelp =
 // A window must be at least one pixel and no larger than any display could show.
 static bool sizeUsable(int32_t w, int32_t h) { return w > 0 && h > 0 && w <= plat::maxSide && h <= plat::maxSide; }
 
-int Tapp::init() {
-    uint32_t seed;
-    if (!startSeed(seed)) return 1;
-    WorldSeed = seed;
-    plat::seed(seed);
+// config.txt's four lines; false, told, when it cannot be read.
+static bool readConfig() {
     plat::LineReader config;
     if (config.open("config.txt")) {
         ScreenWidth = plat::textToInt(config.readLine());
@@ -36,11 +33,21 @@ int Tapp::init() {
         ScreenDepth = plat::textToInt(config.readLine());
         ScreenHertz = plat::textToInt(config.readLine());
     }
-    if (!config.error.empty()) {
-        plat::reportError(config.error + ". " + configHelp);
-        return 1;
-    }
-    return openScreen();
+    if (config.error.empty()) return true;
+    plat::reportError(config.error + ". " + configHelp);
+    return false;
+}
+
+int Tapp::init() {
+    uint32_t seed;
+    if (!startSeed(seed)) return 1;
+    WorldSeed = seed;
+    plat::seed(seed);
+    // The world needs only the seed and map.txt: it is made while the window opens.
+    startWorldWork();
+    if (readConfig() && openScreen() == 0) return 0;
+    stopWorldWork();
+    return 1;
 }
 
 int Tapp::openScreen() {
@@ -65,6 +72,7 @@ int Tapp::openScreen() {
 }
 
 void Tapp::closeScreen() {
+    stopWorldWork();  // a quit before loading leaves it running
     groundRelease();
     plat::backend().closeGraphics();
 }
