@@ -232,7 +232,7 @@ TEST_F(AppFixture, QuitRequestEndsLoadingAtOnceFromAnyStage) {
         rec.presents = 0;
         rec.quitWhen = c.quitWhen;
         int threads = threadCount();
-        EXPECT_EQ(ladenWithin(std::chrono::seconds(60)), 0);
+        EXPECT_EQ(ladenWithin(std::chrono::seconds(20)), 0);
         EXPECT_EQ(threadCount(), threads) << "a thread outlived loading";
         EXPECT_TRUE(rec.quit);
         EXPECT_TRUE(rec.errors.empty());
@@ -288,17 +288,29 @@ TEST(IslandSize, TheBoundaryCountsOnlyTheCellsThePlacementsDraw) {
 // A quit request that comes while the stage that refuses the island works wins over its
 // failure: the program ends quietly, with no message and no further loading screen. The
 // first question comes right after the stage's screen, the second one while it waits for the
-// world's thread or right after it.
+// world's thread, or right after that when the world was made already.
 TEST_F(AppFixture, AQuitRequestDuringTheFailingStageWinsOverItsFailure) {
     const int checkScreen = 11;  // "Suche Waelder"
-    writeText("map.txt", "");    // with seed 5, a room of a few cells (below)
-    plat::seed(5);
-    int asked = 0;
-    rec.quitWhen = [&] { return rec.presents == checkScreen && ++asked == 2; };
-    EXPECT_EQ(Tapp::laden(), 0);
-    EXPECT_EQ(rec.presents, checkScreen);
-    EXPECT_TRUE(rec.errors.empty()) << rec.errors[0];
+    for (bool worldFirst : {false, true}) {
+        SCOPED_TRACE(worldFirst ? "the world's thread has ended before the stage" : "as it comes");
+        resetGame();
+        ScreenWidth = 1024, ScreenHeight = 768;
+        writeText("map.txt", "");  // with seed 5, a room of a few cells (below)
+        plat::seed(5);
+        rec.presents = 0;
+        rec.quit = false;
+        int asked = 0, threads = threadCount();
+        rec.quitWhen = [&] { return rec.presents == checkScreen && ++asked == 2; };
+        rec.onPresent = [&](int n) {
+            for (int ms = 0; worldFirst && n == 1 && threadCount() > threads && ms < 60000; ++ms)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        EXPECT_EQ(Tapp::laden(), 0);
+        EXPECT_EQ(rec.presents, checkScreen);
+        EXPECT_TRUE(rec.errors.empty()) << rec.errors[0];
+    }
     rec.quitWhen = nullptr;
+    rec.onPresent = nullptr;
 }
 
 TEST_F(AppFixture, IslandTooSmallToPopulateIsRefusedWithTheCount) {
