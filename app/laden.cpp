@@ -120,7 +120,8 @@ void stageWork(const Stage& stage) {
 }
 
 // Two of the ground's canvases a stage while the screen waits for its next frame, instead of
-// a pause at the first frame of play.
+// a pause at the first frame of play; not needed once chunks are drawn ahead, which make
+// their own.
 void reserveCanvases(const Stage& stage) {
     guarded(stage, [] {
         if (groundReserve(ScreenWidth, ScreenHeight, 2) > 0) plat::startMark("canvases made");
@@ -131,15 +132,17 @@ bool aheadDone = false;  // the first view's chunks are all drawn, or cannot be
 
 // The first frame of play's ground, a chunk a stage once the world and the player's cell are
 // made, with the camera that frame will have (the player unmoved): the screens' waits for
-// their frame times pay for it, and play starts without drawing any.
-void paintAhead(const Stage& stage) {
-    if (aheadDone || !plat::canvasesOffered() || !worldWorkDone() || !LoadedStartCell) return;
+// their frame times pay for it, and play starts without drawing any. False when it had no
+// chunk to draw.
+bool paintAhead(const Stage& stage) {
+    if (aheadDone || !plat::canvasesOffered() || !worldWorkDone() || !LoadedStartCell) return false;
     guarded(stage, [] {
         float x = float(LoadedStartCell->x * 64 - 32), y = float(LoadedStartCell->y * 64 - 32);
         int32_t cx = int32_t(x - float(ScreenWidth / 2)), cy = int32_t(y - float(ScreenHeight / 2));
         aheadDone = !groundPaintAhead(cx, cy, ScreenWidth, ScreenHeight);
         plat::startMark(aheadDone ? "ground painted ahead: the first view's last chunk" : "ground painted ahead: a chunk");
     });
+    return true;
 }
 
 // No thread of the world's outlives loading, whichever way loading ends.
@@ -173,8 +176,7 @@ int Tapp::laden() {
         } else if (!stage.besideItsScreen) {
             stageWork(stage);
         }
-        reserveCanvases(stage);
-        paintAhead(stage);
+        if (!paintAhead(stage)) reserveCanvases(stage);
         if (plat::quitRequested()) return 0;
         if (!failure.empty()) {
             plat::reportError(failure);
