@@ -54,11 +54,11 @@ extern std::optional<StartCell> LoadedStartCell;
 const char* worldStepCaption(int step);  // the caption of the loading screen that waits for it
 // What the player reads when the memory ran out in a loading stage.
 std::string memoryRanOut(const std::string& caption);
-// Starts the steps on the dice as they stand; does nothing while they run already. Tapp::init
-// calls it once the seed is set; laden, when nobody did.
+// Starts the steps on the dice as they stand; does nothing while they run already. Laden
+// calls it once its first screen shows.
 void startWorldWork();
 // Stops the steps at their next look (the carve, the placements, between steps) and waits for
-// the thread to end; nothing when none runs. Every path that leaves loading calls it.
+// the thread to end; nothing when none runs. Every way out of laden calls it.
 void stopWorldWork();
 // Waits until step `step` is done, looking for a quit request every few milliseconds: false
 // when one came (the steps are then stopped) or they were stopped before it. `failure` gets

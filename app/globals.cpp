@@ -9,7 +9,6 @@ uint32_t WorldSeed = 0;
 bool Replaying = false;
 
 void resetGame() {
-    stopWorldWork();
     LoadedStartCell.reset();
     resetSharedState();
     WorldSeed = 0;

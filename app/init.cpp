@@ -24,8 +24,11 @@ static const char* configHelp =
 // A window must be at least one pixel and no larger than any display could show.
 static bool sizeUsable(int32_t w, int32_t h) { return w > 0 && h > 0 && w <= plat::maxSide && h <= plat::maxSide; }
 
-// config.txt's four lines; false, told, when it cannot be read.
-static bool readConfig() {
+int Tapp::init() {
+    uint32_t seed;
+    if (!startSeed(seed)) return 1;
+    WorldSeed = seed;
+    plat::seed(seed);
     plat::LineReader config;
     if (config.open("config.txt")) {
         ScreenWidth = plat::textToInt(config.readLine());
@@ -33,21 +36,11 @@ static bool readConfig() {
         ScreenDepth = plat::textToInt(config.readLine());
         ScreenHertz = plat::textToInt(config.readLine());
     }
-    if (config.error.empty()) return true;
-    plat::reportError(config.error + ". " + configHelp);
-    return false;
-}
-
-int Tapp::init() {
-    uint32_t seed;
-    if (!startSeed(seed)) return 1;
-    WorldSeed = seed;
-    plat::seed(seed);
-    // The world needs only the seed and map.txt: it is made while the window opens.
-    startWorldWork();
-    if (readConfig() && openScreen() == 0) return 0;
-    stopWorldWork();
-    return 1;
+    if (!config.error.empty()) {
+        plat::reportError(config.error + ". " + configHelp);
+        return 1;
+    }
+    return openScreen();
 }
 
 int Tapp::openScreen() {
@@ -72,7 +65,6 @@ int Tapp::openScreen() {
 }
 
 void Tapp::closeScreen() {
-    stopWorldWork();  // a quit before loading leaves it running
     groundRelease();
     plat::backend().closeGraphics();
 }

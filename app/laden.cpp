@@ -161,7 +161,6 @@ struct WorldWorkEnds {
 int Tapp::laden() {
     failure.clear();
     aheadDone = false;
-    startWorldWork();
     WorldWorkEnds ends;
     for (const Stage& stage : stages) {
         // The thread shares nothing with this one until get(): this one only draws and shows
@@ -169,6 +168,10 @@ int Tapp::laden() {
         std::future<void> beside;
         if (stage.besideItsScreen) beside = std::async(std::launch::async, [&stage] { stageWork(stage); });
         ladeb(stage.percent, stage.title());
+        // Begun before the first screen, the world would slow the window's opening (the
+        // program and the X server share two cores) by more than it gains; from here on the
+        // screens' waits for their frames leave it a core.
+        if (&stage == &stages[0]) startWorldWork();
         if (beside.valid()) beside.get();
         if (plat::quitRequested()) return 0;
         if (stage.step >= 0) {

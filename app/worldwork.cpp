@@ -1,6 +1,7 @@
 // The world's share of loading (the generation passes, the island's size, the enemies, the
-// items and the player's start cell) on a thread of its own, begun as soon as the seed is set,
-// so that it runs while the window opens, the pictures load and the loading screens show.
+// items and the player's start cell) on a thread of its own, begun once the first loading
+// screen shows, so that it runs while the pictures and sounds load and the screens wait for
+// their frames.
 //
 // It is the only one to draw random numbers until it ends, in the order a single thread drew
 // them, so a seed gives the same world, population and start as ever. It touches nothing of

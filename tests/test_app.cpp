@@ -156,10 +156,10 @@ TEST_F(AppFixture, LoadingDrawsTheFirstViewsGroundBesideItsScreens) {
     rec.presents = 0;
     plat::seed(7);
     rec.canvases = true;
-    // As in the game, where the window takes longer to open than the world to make: the
-    // world is done while the first screen shows.
+    // As in the game, where the screens' waits for their frames leave the world's thread a
+    // core: the world is done while the second screen shows.
     rec.onPresent = [](int n) {
-        for (int ms = 0; n == 1 && !worldWorkDone() && ms < 60000; ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int ms = 0; n == 2 && !worldWorkDone() && ms < 60000; ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     ASSERT_EQ(Tapp::laden(), 0);
     rec.onPresent = nullptr;

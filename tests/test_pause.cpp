@@ -315,9 +315,6 @@ TEST_F(PauseFixture, AFullScreenSwitchedDuringPlayIsWrittenDown) {
     std::remove(SettingsFile);
     rec.full = true;
     ASSERT_EQ(Tapp::init(), 0);
-    // Play without loading: the world init began is not wanted here, and it cleared the land.
-    stopWorldWork();
-    allLand();
     script(".....e.n");
     rec.onPresent = [this, first = rec.onPresent](int n) {
         first(n);

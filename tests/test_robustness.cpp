@@ -168,7 +168,6 @@ TEST_F(AppFixture, ByteOrderMarkAtTheStartOfSettingsIsSkipped) {
     fs::remove_all("config.txt");
     writeText("config.txt", "\xEF\xBB\xBF" "1024\r\n768\r\n0\r\n60\r\n");
     ASSERT_EQ(Tapp::init(), 0);
-    stopWorldWork();  // the world that init began reads map.txt too
     EXPECT_EQ(std::make_pair(rec.width, rec.height), std::make_pair(1024, 768));
     writeText("map.txt", "\xEF\xBB\xBF" "12\n40\n31\n8\n0\n0\n-3\n");
     ASSERT_EQ(TMap::Loadtype(0), 0);
@@ -302,7 +301,7 @@ TEST_F(AppFixture, AQuitRequestDuringTheFailingStageWinsOverItsFailure) {
         int asked = 0, threads = threadCount();
         rec.quitWhen = [&] { return rec.presents == checkScreen && ++asked == 2; };
         rec.onPresent = [&](int n) {
-            for (int ms = 0; worldFirst && n == 1 && threadCount() > threads && ms < 60000; ++ms)
+            for (int ms = 0; worldFirst && n == 2 && threadCount() > threads && ms < 60000; ++ms)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
         EXPECT_EQ(Tapp::laden(), 0);
