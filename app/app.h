@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -34,10 +35,37 @@ void resetGame();
 
 // The pieces of Tapp::run, callable one by one so tests can drive the game frame by frame.
 void randomLandCell(int& x, int& y);  // draws cells in 1..2048 until one is walkable
-void startPlay();   // places the player on a random walkable cell and centres the pointer
+// Places the player on the cell loading drew (and forgets it), or else on a random walkable
+// cell drawn now, and centres the pointer.
+void startPlay();
 void playFrame();   // one frame of play, from clearing the screen to presenting it
 void startScore();  // forgets Enter and Space presses made before the score screen shows
 bool scoreFrame();  // one frame of the score screen; true once Enter or Space was pressed
+
+// --- the world made beside the loading screens (worldwork.cpp) ------------------------------
+// The world's steps on a thread of its own: the six generation passes (the last one also
+// checks the island's size), the enemies, then the items followed by the player's start cell.
+constexpr int WorldSteps = 8;
+struct StartCell {
+    int x, y;
+};
+// The player's cell, drawn right after the items; set once the last step is done.
+extern std::optional<StartCell> LoadedStartCell;
+const char* worldStepCaption(int step);  // the caption of the loading screen that waits for it
+// What the player reads when the memory ran out in a loading stage.
+std::string memoryRanOut(const std::string& caption);
+// Starts the steps on the dice as they stand; does nothing while they run already. Laden
+// calls it once its first screen shows.
+void startWorldWork();
+// Stops the steps at their next look (the carve, the placements, between steps) and waits for
+// the thread to end; nothing when none runs. Every way out of laden calls it.
+void stopWorldWork();
+// Waits until step `step` is done, looking for a quit request every few milliseconds: false
+// when one came (the steps are then stopped) or they were stopped before it. `failure` gets
+// what the step reports, empty when it went well; what it threw beyond a lack of memory is
+// thrown here.
+bool awaitWorldStep(int step, std::string& failure);
+bool worldWorkDone();  // every step done and none failed: the main thread may read the world
 
 // --- replays (replay.cpp) -------------------------------------------------------------------
 namespace plat { struct ReplayBackend; struct ReplayHeader; }

@@ -9,6 +9,7 @@ uint32_t WorldSeed = 0;
 bool Replaying = false;
 
 void resetGame() {
+    LoadedStartCell.reset();
     resetSharedState();
     WorldSeed = 0;
     Replaying = false;

@@ -53,39 +53,11 @@ void loadItems() {
     for (int n = 0; n < 7; ++n) loadImageInto(ItemImages[size_t(n)], files[n]);
 }
 
-// A generation pass of the world's table. The last one also makes sure the placements below
-// end soon: each draws cells of the whole grid until one is walkable, so its cost grows as the
-// land shrinks, and a handful of cells would keep loading busy for minutes.
-void generate(size_t pass) {
-    if (GenerationPasses[pass].run() != 0) failure = TMap::lastError;
-    else if (pass + 1 == GenerationPasses.size()) failure = islandTooSmall(landCells());
-}
-
 void loadShotSounds() {
     for (int n = 0; n < 5; ++n) loadSoundInto(ShotSounds[size_t(n)], "s" + std::to_string(n + 1) + ".ogg");
 }
 
 void loadDeathSound() { loadSoundInto(DeathSound, "t.ogg"); }
-
-// Each placement draws its own cell and then its kind; cells may repeat. A quit request
-// stops the stage between two placements.
-void scatter(int count, int kinds, void (*create)(int x, int y, int kind)) {
-    for (int n = 0; n < count; ++n) {
-        if (plat::quitRequested()) return;
-        int x, y;
-        randomLandCell(x, y);
-        int kind = plat::rnd(0, kinds - 1);
-        create(x * 64 - 32, y * 64 - 32, kind);
-    }
-}
-
-void placeEnemies() {
-    scatter(3001, 6, [](int x, int y, int kind) { Tfigur::neu(x, y, kind); });
-}
-
-void placeItems() {
-    scatter(5001, 7, [](int x, int y, int kind) { TItem::neu(x, y, kind); });
-}
 
 // The export files are for people who tune map.txt; the game itself never reads them, so
 // one that cannot be written is reported and the game goes on.
@@ -96,18 +68,18 @@ void saveMaps() {
         if (TMap::Savemap(e.file, e.first, e.last) != 0) plat::reportWarning(TMap::lastError + "; the game goes on without it");
 }
 
-// A loading stage loads assets, places actors or writes files by `work`, or runs the world's
-// generation pass `pass`, whose caption it shows.
+// A loading stage loads assets or writes files by `work`, or shows the world's step `step`
+// (worldwork.cpp), whose caption it shows.
 struct Stage {
     int percent;
     const char* caption;
     void (*work)();
-    int pass = -1;
+    int step = -1;
     // The work needs neither the screen, the input nor the dice: it runs on a thread of its
     // own while its screen is drawn and shown, so that a long one (writing 17 MB) does not
     // hold up the next frame.
     bool besideItsScreen = false;
-    const char* title() const { return pass < 0 ? caption : GenerationPasses[size_t(pass)].caption; }
+    const char* title() const { return step < 0 ? caption : worldStepCaption(step); }
 };
 
 const Stage stages[] = {
@@ -124,8 +96,8 @@ const Stage stages[] = {
     {70, nullptr, nullptr, 5},
     {80, "Sounds werden aufgenommen", loadShotSounds},
     {85, "Leute sterben nicht lautlos!", loadDeathSound},
-    {88, "Gegner werden geboren", placeEnemies},
-    {90, "Items werden verloren", placeItems},
+    {88, nullptr, nullptr, 6},
+    {90, nullptr, nullptr, 7},
     {90, "Maps speichern", saveMaps, -1, true},
 };
 
@@ -136,27 +108,47 @@ void guarded(const Stage& stage, F&& step) {
     try {
         step();
     } catch (const std::bad_alloc&) {
-        if (failure.empty())
-            failure = std::string("the memory ran out while loading (\"") + stage.title() +
-                      "\"); close other programs or allow the game more memory.";
+        if (failure.empty()) failure = memoryRanOut(stage.title());
     }
 }
 
 void stageWork(const Stage& stage) {
     guarded(stage, [&] {
-        if (stage.pass < 0) stage.work();
-        else generate(size_t(stage.pass));
+        stage.work();
         plat::startMark(std::string("stage done: ") + stage.title());
     });
 }
 
 // Two of the ground's canvases a stage while the screen waits for its next frame, instead of
-// a pause at the first frame of play.
+// a pause at the first frame of play; not needed once chunks are drawn ahead, which make
+// their own.
 void reserveCanvases(const Stage& stage) {
     guarded(stage, [] {
         if (groundReserve(ScreenWidth, ScreenHeight, 2) > 0) plat::startMark("canvases made");
     });
 }
+
+bool aheadDone = false;  // the first view's chunks are all drawn, or cannot be
+
+// The first frame of play's ground, a chunk a stage once the world and the player's cell are
+// made, with the camera that frame will have (the player unmoved): the screens' waits for
+// their frame times pay for it, and play starts without drawing any. False when it had no
+// chunk to draw.
+bool paintAhead(const Stage& stage) {
+    if (aheadDone || !plat::canvasesOffered() || !worldWorkDone() || !LoadedStartCell) return false;
+    guarded(stage, [] {
+        float x = float(LoadedStartCell->x * 64 - 32), y = float(LoadedStartCell->y * 64 - 32);
+        int32_t cx = int32_t(x - float(ScreenWidth / 2)), cy = int32_t(y - float(ScreenHeight / 2));
+        aheadDone = !groundPaintAhead(cx, cy, ScreenWidth, ScreenHeight);
+        plat::startMark(aheadDone ? "ground painted ahead: the first view's last chunk" : "ground painted ahead: a chunk");
+    });
+    return true;
+}
+
+// No thread of the world's outlives loading, whichever way loading ends.
+struct WorldWorkEnds {
+    ~WorldWorkEnds() { stopWorldWork(); }
+};
 
 }  // namespace
 
@@ -164,18 +156,30 @@ void reserveCanvases(const Stage& stage) {
 // slot to fail when it is first drawn or a placement that searches for ever.
 // A quit request ends loading at once, also from inside a stage that stopped half-way; the
 // caller then ends the program without starting play.
+// The world is made on a thread of its own (worldwork.cpp); each of its stages shows its
+// screen and then waits for it, so its failure is told after that screen, as ever.
 int Tapp::laden() {
     failure.clear();
+    aheadDone = false;
+    WorldWorkEnds ends;
     for (const Stage& stage : stages) {
         // The thread shares nothing with this one until get(): this one only draws and shows
         // the screen meanwhile.
         std::future<void> beside;
         if (stage.besideItsScreen) beside = std::async(std::launch::async, [&stage] { stageWork(stage); });
         ladeb(stage.percent, stage.title());
+        // Begun before the first screen, the world would slow the window's opening (the
+        // program and the X server share two cores) by more than it gains; from here on the
+        // screens' waits for their frames leave it a core.
+        if (&stage == &stages[0]) startWorldWork();
         if (beside.valid()) beside.get();
         if (plat::quitRequested()) return 0;
-        if (!stage.besideItsScreen) stageWork(stage);
-        reserveCanvases(stage);
+        if (stage.step >= 0) {
+            if (!awaitWorldStep(stage.step, failure)) return 0;
+        } else if (!stage.besideItsScreen) {
+            stageWork(stage);
+        }
+        if (!paintAhead(stage)) reserveCanvases(stage);
         if (plat::quitRequested()) return 0;
         if (!failure.empty()) {
             plat::reportError(failure);

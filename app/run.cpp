@@ -18,7 +18,12 @@ void randomLandCell(int& x, int& y) {
 
 void startPlay() {
     int x, y;
-    randomLandCell(x, y);
+    if (LoadedStartCell) {
+        x = LoadedStartCell->x, y = LoadedStartCell->y;
+        LoadedStartCell.reset();
+    } else {
+        randomLandCell(x, y);
+    }
     Player = Tfigur::neu(x * 64 - 32, y * 64 - 32, 0);
     Player->HP = 1000;
     Player->weapons.fill(-1);

@@ -90,7 +90,7 @@ measure() {
         fi
         sleep 0.5
     done
-    cpu1=$(cpuTicks "$pid") n1=$(awk '$2 > 100' "$log" | wc -l)
+    cpu1=$(cpuTicks "$pid") n1=$(awk '$2 > 1000' "$log" | wc -l)
     n0=$((n0 - 16))
     rss2000=$(awk '/VmRSS/{print int($2/1024)}' /proc/$pid/status 2>/dev/null)
     if [ -n "$walker" ]; then kill $walker 2>/dev/null; wait $walker 2>/dev/null; walker=""; xdotool keyup w a d; fi
@@ -98,11 +98,11 @@ measure() {
     ends_within 60
     [ "$code" = 0 ] || fail "$name run $r: the game ended with '$code'"
     local cpu=$(awk -v a="$cpu0" -v b="$cpu1" -v n0="$n0" -v n1="$n1" -v t="$ticks" 'BEGIN { if (n1 > n0) printf "%.2f", (b - a) * 1000 / t / (n1 - n0); else print "-" }')
-    local median=$(awk -v frames=$frames 'NR > 17 && NR <= 17 + frames && $2 > 100 { print ($1 - prev) / 1000 } { prev = $1 }' "$log" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", NR ? v[int((NR + 1) / 2)] : 0 }')
+    local median=$(awk -v frames=$frames 'NR > 17 && NR <= 17 + frames && $2 > 1000 { print ($1 - prev) / 1000 } { prev = $1 }' "$log" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", NR ? v[int((NR + 1) / 2)] : 0 }')
     awk -v launched="$launched" -v frames="$frames" -v run="$r" -v name="$name" -v peak="$(cat "$work/peak.txt")" \
         -v rss100="$rss100" -v rss2000="$rss2000" -v cpu="$cpu" -v median="$median" -v rate="$rate" '
         NR == 17 { start = ($1 - launched) / 1000 }
-        NR > 17 && NR <= 17 + frames && $2 > 100 {
+        NR > 17 && NR <= 17 + frames && $2 > 1000 {
             dt = ($1 - prev) / 1000; sum += dt; if (dt > worst) worst = dt; if (dt > 17) late++; n++
             if (NF >= 3) { chunks += $3; logged = 1 }
             if (NF >= 4) { b = $4 / 1000; timed = 1; if (b > busy) busy = b; if (rate > 0 && b > 1000 / rate) over++; if ($3 > 0 && b > fill) fill = b }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "app_fixture.h"
@@ -125,6 +126,63 @@ TEST_F(AppFixture, LoadingMakesTheGroundsCanvasesUnseen) {
     }
 }
 
+// The calls of each loading screen that reach the screen, from its clear to its present.
+static std::vector<std::vector<Call>> loadingScreens(const plat::Recorder& rec) {
+    std::vector<std::vector<Call>> screens(1);
+    bool onScreen = true;
+    for (const Call& c : rec.log) {
+        if (c.op == Call::DrawInto) onScreen = c.a == 0;
+        if (!onScreen || c.op == Call::DrawInto || c.op == Call::CanvasNew) continue;
+        if (c.op == Call::Clear) screens.back().clear();
+        screens.back().push_back(c);
+        if (c.op == Call::Present) screens.emplace_back();
+    }
+    screens.pop_back();
+    return screens;
+}
+
+// While the loading screens wait for their frames, the ground of the first view of play is
+// drawn into the canvases, so that the first frame of play draws none; no loading screen
+// shows any of it, and each is drawn as without canvases.
+TEST_F(AppFixture, LoadingDrawsTheFirstViewsGroundBesideItsScreens) {
+    writeText("map.txt", smallIsland);
+    ASSERT_EQ(Tapp::laden(), 0);
+    auto plain = loadingScreens(rec);
+    ASSERT_EQ(plain.size(), 16u);
+
+    resetGame();
+    ScreenWidth = 1024, ScreenHeight = 768;
+    rec.clearLog();
+    rec.presents = 0;
+    plat::seed(7);
+    rec.canvases = true;
+    // As in the game, where the screens' waits for their frames leave the world's thread a
+    // core: the world is done while the second screen shows.
+    rec.onPresent = [](int n) {
+        for (int ms = 0; n == 2 && !worldWorkDone() && ms < 60000; ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_EQ(Tapp::laden(), 0);
+    rec.onPresent = nullptr;
+    auto screens = loadingScreens(rec);
+    ASSERT_EQ(screens.size(), plain.size());
+    for (size_t n = 0; n < screens.size(); ++n) {
+        ASSERT_EQ(screens[n].size(), plain[n].size()) << "screen " << n + 1;
+        for (size_t k = 0; k < screens[n].size(); ++k) {
+            const Call &a = screens[n][k], &b = plain[n][k];
+            EXPECT_TRUE(std::tie(a.op, a.a, a.b, a.c, a.d, a.text) == std::tie(b.op, b.a, b.b, b.c, b.d, b.text))
+                << "screen " << n + 1 << ", call " << k;
+        }
+    }
+    size_t drawnAhead = std::count_if(rec.log.begin(), rec.log.end(), [](const Call& c) { return c.op == Call::DrawInto && c.a != 0; });
+    EXPECT_GT(drawnAhead, 0u) << "no chunk was drawn while loading";
+
+    startPlay();
+    rec.clearLog();
+    playFrame();
+    EXPECT_EQ(rec.calls(Call::DrawInto).size(), 0u) << "the first frame of play drew chunks";
+    EXPECT_GE(rec.calls(Call::CanvasDraw).size(), 4u) << "the first frame did not show the chunks";
+}
+
 // The ground's canvases go before the graphics that made them close.
 TEST_F(AppFixture, ClosingTheScreenReleasesTheGroundsCanvasesFirst) {
     writeText("map.txt", smallIsland);
@@ -177,11 +235,13 @@ TEST_F(AppFixture, LadenStopsWithAClearMessage) {
         const char* map;      // null: no map.txt
         const char* missing;  // a file the backend cannot load
         const char* mentions;
+        bool worldFails;  // else the world is made beside the screens and may be populated
+        int screen;       // the failing stage's: told after it shows, with no screen after it
     } cases[] = {
-        {smallIsland, "blood.png", "\"blood.png\""},
-        {smallIsland, "s3.ogg", "\"s3.ogg\""},
-        {nullptr, "", "map.txt"},
-        {"-1\n8\n20\n2\n4\n8\n6\n", "", "only 0 walkable cells"},
+        {smallIsland, "blood.png", "\"blood.png\"", false, 4},
+        {smallIsland, "s3.ogg", "\"s3.ogg\"", false, 12},
+        {nullptr, "", "map.txt", true, 6},
+        {"-1\n8\n20\n2\n4\n8\n6\n", "", "only 0 walkable cells", true, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mentions);
@@ -191,10 +251,15 @@ TEST_F(AppFixture, LadenStopsWithAClearMessage) {
         if (c.map) writeText("map.txt", c.map);
         rec.missing = {c.missing};
         rec.errors.clear();
+        rec.presents = 0;
         EXPECT_EQ(Tapp::laden(), 1);
+        EXPECT_EQ(rec.presents, c.screen);
         ASSERT_EQ(rec.errors.size(), 1u);
         EXPECT_NE(rec.errors[0].find(c.mentions), std::string::npos) << rec.errors[0];
-        EXPECT_TRUE(Figures.empty());
+        if (c.worldFails) {
+            EXPECT_TRUE(Figures.empty());
+        }
+        EXPECT_FALSE(plat::fileExists("mapall.map")) << "loading went on after the failure";
     }
 }
 
@@ -255,6 +320,11 @@ TEST_F(AppFixture, LadenWiresThePassesPlacementsAndExportsAsWritten) {
     }
     EXPECT_EQ(figureKinds, (std::set<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(itemKinds, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
+    // The player's cell is the next draw, as when play drew it after loading.
+    int x, y;
+    landCell(x, y);
+    startPlay();
+    EXPECT_EQ(std::make_pair(Player->X, Player->Y), std::make_pair(float(64 * x - 32), float(64 * y - 32)));
 
     // The line of the column with the most land, in each file, against the cells' fields.
     int column = 0, most = 0;

@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "app_fixture.h"
 #include "file_size_limit.h"
@@ -182,19 +185,42 @@ TEST_F(AppFixture, MapFileThatNeverEndsReadsSevenEmptyLines) {
 
 // --- quit requests while loading -----------------------------------------------------------------
 
+// The threads of this process now.
+int threadCount() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// Loading on a thread of its own, waited for a bounded time: a quit request that is not
+// heeded fails here and ends the tests instead of hanging them.
+int ladenWithin(std::chrono::seconds limit) {
+    std::promise<int> result;
+    std::future<int> status = result.get_future();
+    std::thread loading([&result] { result.set_value(Tapp::laden()); });
+    if (status.wait_for(limit) != std::future_status::ready) {
+        ADD_FAILURE() << "laden has not ended " << limit.count() << " s after the quit request";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    loading.join();
+    return status.get();
+}
+
+// A quit request ends loading soon from any stage, also while the world's thread carves for an
+// hour: that thread is stopped and waited for, and loading leaves no thread behind.
 TEST_F(AppFixture, QuitRequestEndsLoadingAtOnceFromAnyStage) {
     int asked = 0;
     struct Case {
         const char* name;
         const char* map;
         std::function<bool()> quitWhen;
-        bool someEnemies;
     } cases[] = {
-        {"before the first stage", roomyIsland, [] { return true; }, false},
+        {"before the first stage", roomyIsland, [] { return true; }},
         // An hour of carving if nothing stopped it. While the sixth screen ("Erstelle Map")
-        // shows, the first question comes from laden itself, the later ones from the carve.
-        {"inside a long carve", "2000000000\n0\n0\n0\n0\n0\n0\n", [&] { return rec.presents == 6 && ++asked > 2; }, false},
-        {"while enemies are placed", roomyIsland, [] { return Figures.size() >= 1000; }, true},
+        // shows, the first question comes right after it, the later ones while it waits.
+        {"inside a long carve", "2000000000\n0\n0\n0\n0\n0\n0\n", [&] { return rec.presents == 6 && ++asked > 2; }},
+        {"while enemies are placed", roomyIsland, [&] { return rec.presents == 14; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,11 +230,11 @@ TEST_F(AppFixture, QuitRequestEndsLoadingAtOnceFromAnyStage) {
         rec.quit = false;
         rec.presents = 0;
         rec.quitWhen = c.quitWhen;
-        EXPECT_EQ(Tapp::laden(), 0);
+        int threads = threadCount();
+        EXPECT_EQ(ladenWithin(std::chrono::seconds(20)), 0);
+        EXPECT_EQ(threadCount(), threads) << "a thread outlived loading";
         EXPECT_TRUE(rec.quit);
         EXPECT_TRUE(rec.errors.empty());
-        EXPECT_EQ(Figures.size() > 0 && Figures.size() < 3001, c.someEnemies) << Figures.size();
-        EXPECT_TRUE(Items.empty());
         EXPECT_FALSE(plat::fileExists("mapall.map"));
     }
     rec.quitWhen = nullptr;
@@ -243,48 +269,48 @@ void handMadeIsland(int cells) {
     for (int n = 0; n < 500; ++n) cellAt(0, n) = cellAt(n, 0) = 1;
 }
 
-// The boundary on a grid made by hand, swapped in while the screen of the stage that checks it
-// shows; and a quit request that comes while that stage works wins over its failure: the
-// program ends quietly, with no message and no further loading screen.
-TEST_F(AppFixture, IslandSizeBoundaryAndAQuitRequestDuringTheFailingStage) {
-    const int checkScreen = 11;  // "Suche Waelder"
-    struct Case {
-        const char* name;
-        int cells;
-        int quitAtQuestion;  // of the questions asked while the check's screen shows (1 before its work, 2 after)
-        int result;
-        bool refused;
-    } cases[] = {
-        {"8191 cells are refused", int(smallestIsland) - 1, 0, 1, true},
-        {"8192 cells are enough", int(smallestIsland), 0, 0, false},
-        {"8191 cells, quit while the check works", int(smallestIsland) - 1, 2, 0, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        resetGame();
-        ScreenWidth = 1024, ScreenHeight = 768;
-        writeText("map.txt", roomyIsland);
-        rec.quit = false;
-        rec.presents = 0;
-        rec.errors.clear();
-        int asked = 0;
-        rec.quitWhen = [&] {
-            if (rec.presents == checkScreen && ++asked == 1) handMadeIsland(c.cells);
-            if (rec.presents == checkScreen && asked == c.quitAtQuestion) return true;
-            return rec.presents > checkScreen;  // a large enough island: no need to populate it
-        };
-        EXPECT_EQ(Tapp::laden(), c.result);
-        EXPECT_EQ(rec.presents, c.refused || c.quitAtQuestion ? checkScreen : checkScreen + 1);
-        if (c.refused) {
-            ASSERT_EQ(rec.errors.size(), 1u);
-            EXPECT_TRUE(mentions(rec.errors[0], "only " + std::to_string(c.cells) + " walkable cells")) << rec.errors[0];
-        } else {
-            EXPECT_TRUE(rec.errors.empty()) << rec.errors[0];
+// The boundary on grids made by hand.
+TEST(IslandSize, TheBoundaryCountsOnlyTheCellsThePlacementsDraw) {
+    for (int cells : {int(smallestIsland) - 1, int(smallestIsland)}) {
+        SCOPED_TRACE(cells);
+        handMadeIsland(cells);
+        EXPECT_EQ(landCells(), cells);
+        std::string refused = islandTooSmall(landCells());
+        EXPECT_EQ(refused.empty(), cells >= smallestIsland);
+        if (!refused.empty()) {
+            EXPECT_TRUE(mentions(refused, "only " + std::to_string(cells) + " walkable cells")) << refused;
         }
     }
-    rec.quitWhen = nullptr;
+    std::memset(worldgrid, 0, sizeof worldgrid);
 }
 
+// A quit request that comes while the stage that refuses the island works wins over its
+// failure: the program ends quietly, with no message and no further loading screen. The
+// first question comes right after the stage's screen, the second one while it waits for the
+// world's thread, or right after that when the world was made already.
+TEST_F(AppFixture, AQuitRequestDuringTheFailingStageWinsOverItsFailure) {
+    const int checkScreen = 11;  // "Suche Waelder"
+    for (bool worldFirst : {false, true}) {
+        SCOPED_TRACE(worldFirst ? "the world's thread has ended before the stage" : "as it comes");
+        resetGame();
+        ScreenWidth = 1024, ScreenHeight = 768;
+        writeText("map.txt", "");  // with seed 5, a room of a few cells (below)
+        plat::seed(5);
+        rec.presents = 0;
+        rec.quit = false;
+        int asked = 0, threads = threadCount();
+        rec.quitWhen = [&] { return rec.presents == checkScreen && ++asked == 2; };
+        rec.onPresent = [&](int n) {
+            for (int ms = 0; worldFirst && n == 2 && threadCount() > threads && ms < 60000; ++ms)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        EXPECT_EQ(Tapp::laden(), 0);
+        EXPECT_EQ(rec.presents, checkScreen);
+        EXPECT_TRUE(rec.errors.empty()) << rec.errors[0];
+    }
+    rec.quitWhen = nullptr;
+    rec.onPresent = nullptr;
+}
 
 TEST_F(AppFixture, IslandTooSmallToPopulateIsRefusedWithTheCount) {
     writeText("map.txt", "");  // all seven parameters 0: one brush, now and then a small room

@@ -7,6 +7,7 @@
 // writes. Only the cells of the clipped squares are ever set, exactly as painting them one
 // by one would set them; the finished bit grid is copied onto the byte grid at the end.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -151,12 +152,9 @@ void copyPaintedToGrid() {
 // One segment's walk from (cx, cy) to (tx, ty): a brush before every step, a room test
 // after it. Rooms share the segment's centre, so one no larger than an earlier one of the
 // same segment lies inside it and is not painted again.
-int64_t stepsSinceAsked = 0;  // steps walked since the last look for a quit request
-
 void walkSegment(int cx, int cy, int tx, int ty) {
     int64_t roomDone = -1;
     do {
-        ++stepsSinceAsked;
         int64_t w = plat::rnd(TMap::widthmin, TMap::widthmax);
         if (w >= 0) paintClamped(cx, cx + w, cy, cy + w);
         cx += (cx < tx) - (cx > tx);
@@ -193,18 +191,15 @@ int TMap::Loadtype(int) {
     return -1;
 }
 
-// map.txt may ask for billions of segments, an hour of carving: the walk looks for a quit
-// request every few thousand steps (a few milliseconds) and stops carving when one came.
-static bool quitAsked() {
-    if (stepsSinceAsked < 4096) return false;
-    stepsSinceAsked = 0;
-    return plat::quitRequested();
-}
+std::atomic<bool> StopGeneration{false};
+
+// map.txt may ask for billions of segments, an hour of carving: the walk looks for a stop
+// before every segment (a few thousand steps at most) and stops carving when one came.
+static bool quitAsked() { return StopGeneration.load(std::memory_order_relaxed); }
 
 int TMap::Createdungeon() {
     startPainting();
     int tx = 1024, ty = 1024;
-    stepsSinceAsked = 0;
     for (int64_t n = 0; n <= segments && !quitAsked(); ++n) {
         int cx = tx, cy = ty;
         double a = plat::rnd(0, 359);

@@ -231,6 +231,13 @@ bool drawPendingStamps() {
     return true;
 }
 
+// Forgets the pictures drawn with other tile images than the loaded ones.
+void noteTiles() {
+    std::array<const plat::Image*, 5> tiles{TileImages[0], TileImages[1], TileImages[2], TileImages[3], TileImages[4]};
+    if (tiles != cache.tiles) markAllStale();
+    cache.tiles = tiles;
+}
+
 // Starts the frame: forgets pictures drawn with other tile images, and brings the chunks'
 // stamps up to date. False when the cache is off.
 bool startFrame() {
@@ -241,9 +248,7 @@ bool startFrame() {
         stamps.pending.clear();
         return false;
     }
-    std::array<const plat::Image*, 5> tiles{TileImages[0], TileImages[1], TileImages[2], TileImages[3], TileImages[4]};
-    if (tiles != cache.tiles) markAllStale();
-    cache.tiles = tiles;
+    noteTiles();
     ++cache.frame;
     cache.paintedThisFrame = false;
     if (drawPendingStamps()) return true;
@@ -370,6 +375,21 @@ int groundReserve(int w, int h, int count) {
         cache.chunks.push_back(Chunk{canvas});
     }
     return made;
+}
+
+bool groundPaintAhead(int cx, int cy, int w, int h) {
+    if (!plat::canvasesOffered() || cache.off || w <= 0 || h <= 0 || cellsInView(cx, cy, w, h).empty()) return false;
+    noteTiles();
+    Span view = chunksMeeting(cx, cx + w - 1, cy, cy + h - 1);
+    Span ahead = chunksMeeting(cx - ChunkMargin, cx + w - 1 + ChunkMargin, cy - ChunkMargin, cy + h - 1 + ChunkMargin);
+    auto next = [&](int& i, int& j) { return nextAhead(view, view, i, j) || nextAhead(ahead, view, i, j); };
+    int i, j;
+    if (!next(i, j)) return false;
+    if (!readyToShow(i, j, poolLimit(w, h))) {
+        giveUp();
+        return false;
+    }
+    return next(i, j);
 }
 
 void groundRelease() {

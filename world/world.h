@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,7 @@ struct TMap {
     static std::string lastError;
 
     static int Create(int kind);  // clear, read map.txt, carve; -1 when map.txt cannot be read
+    // Carves on map.txt's segments until they are done or StopGeneration is set.
     static int Createdungeon();
     // One walk of the carve from (cx, cy) to (tx, ty) with the current parameters, painted
     // onto the grid as Createdungeon paints each of its segments; lets tests watch a walk.
@@ -63,6 +65,9 @@ struct TMap {
 };
 
 // --- the generation, shared by the game's loading and the map tool (generate.cpp) ----------
+// Set by another thread to end a generation that runs on a thread of its own soon: the carve
+// stops carving, and whoever runs the passes stops running them. Whoever sets it clears it.
+extern std::atomic<bool> StopGeneration;
 // One pass of the island's generation: its name in the map tool's report, its caption on the
 // game's loading screen, and the pass itself (non-zero, with TMap::lastError, when it fails).
 struct GenerationPass {
@@ -148,6 +153,12 @@ bool groundHoldsStamps(int cx, int cy, int w, int h);
 // anyway. Returns the number made; a canvas that cannot be made is left for the first frame
 // to find out again.
 int groundReserve(int w, int h, int count);
+// Draws one more chunk that the first frame of a w x h view with the camera at (cx, cy) will
+// show, or prepare ahead of it, into its canvas, nearest the middle first; nothing on the
+// screen. For the loading screens, whose frames wait for their time anyway, once the grid is
+// final. Returns whether chunks of that view remain to be drawn; false where canvases are
+// not offered (nothing to draw) or one failed (reported; the frames draw tile by tile).
+bool groundPaintAhead(int cx, int cy, int w, int h);
 // The most chunks in view one frame draws: while more want drawing (the first frame of play),
 // frames show the tiles and draw that many, nearest the middle first. 0, as after
 // groundRelease, draws all a frame needs.

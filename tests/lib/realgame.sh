@@ -85,10 +85,11 @@ game_start() {
 running() { kill -0 "$game" 2>/dev/null; }
 
 # What the frame log shows so far. Loading screens and the score screen draw a few texts and
-# rectangles; a game frame draws thousands of tiles, figures and items.
+# rectangles (a loading screen also up to a few hundred tiles of the first view's ground into
+# a canvas); a game frame draws thousands of tiles, figures and items (every item, every frame).
 logged() { [ -f "$framelog" ] && wc -l <"$framelog" || echo 0; }
-game_frames() { [ -f "$framelog" ] && awk '$2 > 100' "$framelog" | wc -l || echo 0; }
-score_frames() { [ -f "$framelog" ] && awk '$2 > 100 { play = 1 } play && $2 <= 100' "$framelog" | wc -l || echo 0; }
+game_frames() { [ -f "$framelog" ] && awk '$2 > 1000' "$framelog" | wc -l || echo 0; }
+score_frames() { [ -f "$framelog" ] && awk '$2 > 1000 { play = 1 } play && $2 <= 1000' "$framelog" | wc -l || echo 0; }
 _at_least() { [ "$("$1")" -ge "$2" ]; }
 _ended_or() { ! running || "$@"; }
 
