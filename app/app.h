@@ -33,8 +33,11 @@ struct Tapp {
 // Resets every global and registry to its start-up state, so tests can run a game twice.
 void resetGame();
 
+struct LandBlocks;
+
 // The pieces of Tapp::run, callable one by one so tests can drive the game frame by frame.
-void randomLandCell(int& x, int& y);  // draws cells in 1..2048 until one is walkable
+// Draws cells in 1..2048 until one is walkable; `land` (of the grid as it is) only makes it faster.
+void randomLandCell(int& x, int& y, const LandBlocks* land = nullptr);
 // Places the player on the cell loading drew (and forgets it), or else on a random walkable
 // cell drawn now, and centres the pointer.
 void startPlay();

@@ -8,12 +8,15 @@
 #include <string>
 
 // Loading has made sure that a walkable cell exists in 1..2047, so the search ends; a draw
-// of 2048 lies outside the grid and is drawn again like a blocked cell.
-void randomLandCell(int& x, int& y) {
-    do {
+// of 2048 lies outside the grid and is drawn again like a blocked cell. `land`, when given,
+// only turns down draws at sea sooner: the draws and the cell are the same either way.
+void randomLandCell(int& x, int& y, const LandBlocks* land) {
+    for (;;) {
         x = plat::rnd(1, 2048);
         y = plat::rnd(1, 2048);
-    } while (TMap::getpos(x, y) != 1);
+        if (land && (x == MapSize || y == MapSize || !land->anyLand(x, y))) continue;
+        if (TMap::getpos(x, y) == 1) return;
+    }
 }
 
 void startPlay() {

@@ -27,32 +27,37 @@ namespace {
 // The last pass also makes sure the placements end soon: each draws cells of the whole grid
 // until one is walkable, so its cost grows as the land shrinks, and a handful of cells would
 // keep loading busy for minutes.
+// The grid is done once the passes are, so the placements share one map of its land.
+LandBlocks land;
+
 std::string generate(size_t pass) {
     if (GenerationPasses[pass].run() != 0) return TMap::lastError;
-    return pass + 1 == GenerationPasses.size() ? islandTooSmall(landCells()) : std::string();
+    if (pass + 1 < GenerationPasses.size()) return std::string();
+    land = landBlocks();
+    return islandTooSmall(landCells());
 }
 
 // Each placement draws its own cell and then its kind; cells may repeat. A stop ends the step
 // between two placements.
-void scatter(int count, int kinds, void (*create)(int x, int y, int kind)) {
+void scatter(const LandBlocks& land, int count, int kinds, void (*create)(int x, int y, int kind)) {
     for (int n = 0; n < count && !StopGeneration.load(std::memory_order_relaxed); ++n) {
         int x, y;
-        randomLandCell(x, y);
+        randomLandCell(x, y, &land);
         int kind = plat::rnd(0, kinds - 1);
         create(x * 64 - 32, y * 64 - 32, kind);
     }
 }
 
 std::string placeEnemies() {
-    scatter(3001, 6, [](int x, int y, int kind) { Tfigur::neu(x, y, kind); });
+    scatter(land, 3001, 6, [](int x, int y, int kind) { Tfigur::neu(x, y, kind); });
     return {};
 }
 
 // The player's cell is the dice's next draw after the items, as play would draw it.
 std::string placeItemsAndStart() {
-    scatter(5001, 7, [](int x, int y, int kind) { TItem::neu(x, y, kind); });
+    scatter(land, 5001, 7, [](int x, int y, int kind) { TItem::neu(x, y, kind); });
     int x, y;
-    randomLandCell(x, y);
+    randomLandCell(x, y, &land);
     LoadedStartCell = StartCell{x, y};
     return {};
 }

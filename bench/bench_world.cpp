@@ -92,10 +92,11 @@ void BM_Placement(benchmark::State& state) {
     while (side * side < cells) ++side;
     for (long n = 0; n < cells; ++n) cellAt(int(1000 + n / side), int(1000 + n % side)) = 1;
     plat::seed(3);
+    LandBlocks land = landBlocks();
     for (auto _ : state)
         for (int n = 0; n < 3001 + 5001; ++n) {
             int x, y;
-            randomLandCell(x, y);
+            randomLandCell(x, y, &land);
             benchmark::DoNotOptimize(x + y);
         }
     state.counters["cells"] = double(cells);

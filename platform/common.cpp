@@ -67,6 +67,10 @@ uint32_t randomFingerprint() {
 int rnd(int a, int b) {
     if (a > b) std::swap(a, b);
     uint64_t span = uint64_t(int64_t(b) - int64_t(a)) + 1;
+    // A power of two divides the generator's range: no draw is turned down, and the low bits
+    // are the remainder. The same answer as below, without its two divisions (a placement on
+    // a small island makes millions of these draws).
+    if ((span & (span - 1)) == 0) return int(int64_t(a) + int64_t(generator()() & (span - 1)));
     // Rejection keeps every value equally likely whatever the span.
     uint64_t limit = (uint64_t(1) << 32) - ((uint64_t(1) << 32) % span);
     uint64_t v;

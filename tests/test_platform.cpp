@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -184,6 +185,24 @@ TEST(Dice, SeedRepeatsTheSequence) {
     for (int& v : first) v = plat::rnd(0, 1000000);
     plat::seed(42);
     for (int v : first) EXPECT_EQ(plat::rnd(0, 1000000), v);
+}
+
+// Every seed's world and every replay rest on the exact draws: a short cut for some spans
+// must hand out what the rejection rule written for every span does.
+TEST(Dice, RndGivesTheDrawsOfTheRejectionRuleForEverySpan) {
+    const struct { int a, b; } ranges[] = {{1, 2048}, {2048, 1}, {0, 0}, {0, 1}, {1, 6}, {-3, 4},
+                                           {0, 1 << 30}, {INT_MIN, -1}, {INT_MIN, INT_MAX}, {0, 1000000}};
+    for (auto r : ranges) {
+        plat::seed(99);
+        std::mt19937 g(99);
+        int64_t lo = std::min(r.a, r.b), hi = std::max(r.a, r.b);
+        uint64_t span = uint64_t(hi - lo) + 1, limit = (uint64_t(1) << 32) - ((uint64_t(1) << 32) % span);
+        for (int i = 0; i < 2000; ++i) {
+            uint64_t v;
+            do v = g(); while (v >= limit);
+            ASSERT_EQ(plat::rnd(r.a, r.b), int(lo + int64_t(v % span))) << r.a << ".." << r.b << " draw " << i;
+        }
+    }
 }
 
 TEST(Dice, RndRealIsHalfOpen) {

@@ -70,6 +70,32 @@ int countWay(int x0, int x1, int y0, int y1) {
     return n;
 }
 
+// --- placements ---------------------------------------------------------------------------
+
+// The map of land blocks only speeds the search up: the same dice give the same cells with
+// and without it, on land that lies at the grid's edges and across the blocks' borders.
+TEST_F(World, PlacementsDrawTheSameCellsWithTheMapOfLandBlocks) {
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {7, 8}, {2047, 2047}, {2047, 1},
+                                                        {1000, 16}, {1007, 1008}, {0, 5}, {600, 0}})
+        cellAt(x, y) = 1;
+    for (int x = 1004; x < 1020; ++x)
+        for (int y = 300; y < 316; ++y) cellAt(x, y) = 1;
+    auto draws = [](const LandBlocks* land) {
+        plat::seed(5);
+        std::vector<std::pair<int, int>> cells;
+        for (int n = 0; n < 300; ++n) {
+            int x, y;
+            randomLandCell(x, y, land);
+            cells.emplace_back(x, y);
+        }
+        cells.emplace_back(int(plat::randomFingerprint()), 0);
+        return cells;
+    };
+    LandBlocks land = landBlocks();
+    std::vector<std::pair<int, int>> plain = draws(nullptr);
+    EXPECT_EQ(draws(&land), plain);
+}
+
 // --- map.txt ----------------------------------------------------------------------------------
 
 TEST_F(World, MapParametersFollowTheTextToIntegerRule) {

@@ -33,6 +33,17 @@ long landCells() {
     return n;
 }
 
+LandBlocks landBlocks() {
+    LandBlocks b;
+    for (int x = 0; x < MapSize; ++x)
+        for (int y = 0; y < MapSize; ++y)
+            if (worldgrid[x * MapSize + y] & 1) {
+                unsigned n = unsigned(x >> LandBlocks::shift) * LandBlocks::side + unsigned(y >> LandBlocks::shift);
+                b.bits[n >> 6] |= uint64_t(1) << (n & 63);
+            }
+    return b;
+}
+
 std::string islandTooSmall(long cells) {
     if (cells >= smallestIsland) return std::string();
     return "the island has only " + std::to_string(cells) + " walkable cells, too few for 3001 enemies and 5001 "

@@ -90,6 +90,19 @@ extern const std::array<ExportFile, 4> ExportFiles;
 constexpr long smallestIsland = 8192;
 // The walkable cells the placements can draw: x and y in 1..2047.
 long landCells();
+// Which 8 x 8 blocks of the grid hold a walkable cell: one bit a block, 8 KiB, so a random
+// draw over the whole grid is turned down in the first-level cache when it lands at sea
+// instead of waiting for the 4 MiB grid. Made from the grid as it is; the grid must not change
+// while it is used.
+struct LandBlocks {
+    static constexpr int shift = 3, side = MapSize >> shift;
+    std::array<uint64_t, side * side / 64> bits{};
+    bool anyLand(int x, int y) const {
+        unsigned b = unsigned(x >> shift) * side + unsigned(y >> shift);
+        return (bits[b >> 6] >> (b & 63)) & 1;
+    }
+};
+LandBlocks landBlocks();
 // Empty when an island of `cells` land cells is large enough; else what is wrong and how
 // map.txt (in the current folder) gives more land.
 std::string islandTooSmall(long cells);
