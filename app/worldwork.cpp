@@ -29,7 +29,9 @@ namespace {
 // keep loading busy for minutes.
 std::string generate(size_t pass) {
     if (GenerationPasses[pass].run() != 0) return TMap::lastError;
-    return pass + 1 == GenerationPasses.size() ? islandTooSmall(landCells()) : std::string();
+    if (pass + 1 < GenerationPasses.size()) return std::string();
+    long cells = landCells();
+    return Replaying ? replayIslandTooSmall(cells) : islandTooSmall(cells);
 }
 
 // Each placement draws its own cell and then its kind; cells may repeat. A stop ends the step
