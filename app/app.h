@@ -92,8 +92,8 @@ int watchReplay(plat::ReplayBackend& b, const std::string& file);
 // What a message about the screen's settings names: "config.txt", or while a replay plays,
 // the replay ("the replay \"x.replay\""), whose header holds them.
 std::string settingsSource();
-// For a replay whose recorded map.txt makes an island too small to play: what is wrong,
-// naming the replay first.
+// As islandTooSmall, for the island of the replay that plays: empty when it is large enough,
+// else what is wrong, naming the replay first.
 std::string replayIslandTooSmall(long cells);
 // While one lives, what the game reads of the input and the clock passes straight to the
 // window, neither recorded nor answered from a replay: for the pause, which is not part of

@@ -312,6 +312,7 @@ int startFrom(const std::string& file, const plat::ReplayHeader& h, bool window)
 std::string settingsSource() { return Replaying ? replayName(playedFile) : "config.txt"; }
 
 std::string replayIslandTooSmall(long cells) {
+    if (islandTooSmall(cells).empty()) return std::string();
     return replayName(playedFile) + " asks for an island of only " + std::to_string(cells) +
            " walkable cells (its recorded map.txt), too few for 3001 enemies and 5001 pick-ups (at least " +
            std::to_string(smallestIsland) + " are needed); no game was recorded on it";
