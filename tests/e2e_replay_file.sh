@@ -90,7 +90,9 @@ EOF
 big_said() { mentions 'the replay ".*big.replay" asks for 2147483647 path segments; carving them takes about [0-9]* minutes' "$out"; }
 progress() { mentions 'carving the island of the replay ".*big.replay": [0-9]* % ' "$out"; }
 run_folder "$build"
-ls -la --time-style=full-iso "$work/run" >"$work/before.txt"
+# The folder's own time changes with any file made or removed in it, even for a moment.
+listing() { ls -la --time-style=full-iso "$work/run" | grep -v ' \.\.$'; }
+listing >"$work/before.txt"
 for how in --check-replay --replay; do
     game_start "$work/run" "$build/tervana" $how "$work/big.replay"
     wait_for 10 "$how: the word of what the replay asks" big_said
@@ -101,7 +103,7 @@ for how in --check-replay --replay; do
     [ "$how" = --check-replay ] || [ "$code" = 0 ] || fail "$how: SIGTERM ended it with $code"
     echo "$how: $(head -2 "$out" | tr '\n' ' ')"
 done
-ls -la --time-style=full-iso "$work/run" >"$work/after.txt"
+listing >"$work/after.txt"
 cmp -s "$work/before.txt" "$work/after.txt" || fail "checking or watching wrote into the folder: $(diff "$work/before.txt" "$work/after.txt")"
 
 report "replay file"
