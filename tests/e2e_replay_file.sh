@@ -21,7 +21,7 @@ mentions() { grep -q "$1" "$2" 2>/dev/null; }
 # A game that plays a second with its replay refused, then ends on SIGTERM with 0.
 plays_without_replay() {
     local why=$1
-    wait_game_frames 90 || return
+    wait_game_frames 90
     wait_for 30 "the word that the replay cannot be written" mentions "cannot write the replay" "$out"
     said_once "cannot write the replay" "$out" || fail "said more than once: $(cat "$out")"
     mentions "$why" "$out" || fail "the reason \"$why\" is not said: $(cat "$out")"
