@@ -92,6 +92,12 @@ int checkReplay(const std::string& file);
 // has the window) at its frame rate, then its score screen; Escape or the close button end
 // it. Exit codes as checkReplay's. The file is read before the play folder is chosen.
 int watchReplay(plat::ReplayBackend& b, const std::string& file);
+// What a message about the screen's settings names: "config.txt", or while a replay plays,
+// the replay ("the replay \"x.replay\""), whose header holds them.
+std::string settingsSource();
+// As islandTooSmall, for the island of the replay that plays: empty when it is large enough,
+// else what is wrong, naming the replay first.
+std::string replayIslandTooSmall(long cells);
 // While one lives, what the game reads of the input and the clock passes straight to the
 // window, neither recorded nor answered from a replay: for the pause, which is not part of
 // the run.

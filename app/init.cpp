@@ -46,14 +46,17 @@ int Tapp::init() {
 int Tapp::openScreen() {
     std::string asked = std::to_string(ScreenWidth) + " x " + std::to_string(ScreenHeight) + ", depth " +
                         std::to_string(ScreenDepth) + ", " + std::to_string(ScreenHertz) + " Hz";
+    // A replay's settings are its header's: the help on config.txt is no help there.
+    std::string help = Replaying ? std::string() : configHelp;
     if (!sizeUsable(ScreenWidth, ScreenHeight)) {
-        plat::reportError("config.txt asks for " + asked + ", a size that cannot be shown. " + configHelp);
+        plat::reportError(settingsSource() + " asks for " + asked + ", a size that cannot be shown." + (help.empty() ? "" : " " + help));
         return 1;
     }
     std::string why;
     if (!plat::openGraphics(ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz, why)) {
         // Without any display, config.txt is not to blame and is not mentioned.
-        std::string settings = plat::backend().noDisplay ? "" : " (config.txt asks for " + asked + "; " + configHelp + ")";
+        std::string settings = plat::backend().noDisplay ? "" : " (" + settingsSource() + " asks for " + asked +
+                                                                  (help.empty() ? "" : "; " + help) + ")";
         plat::reportError("cannot open the graphics: " + why + "." + settings);
         return 1;
     }

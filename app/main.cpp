@@ -46,7 +46,7 @@ bool chooseSweep() {
     if (path.empty()) return true;
     ShotSweep s = path == "plain" ? ShotSweep::Plain : path == "avx2" ? ShotSweep::Avx2 : ShotSweep::Best;
     if (s != ShotSweep::Best && useShotSweep(s)) return true;
-    std::cerr << "Tervana: TERVANA_SWEEP is \"" << path << "\": write plain, or avx2 on a machine that has it\n";
+    std::cerr << "Tervana: TERVANA_SWEEP is \"" << plat::visible(path) << "\": write plain, or avx2 on a machine that has it\n";
     return false;
 }
 

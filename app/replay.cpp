@@ -7,8 +7,12 @@
 #include "platform/replay.h"
 #include "world/world.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -141,6 +145,63 @@ bool recordingNow() {
 
 // --- playing back -----------------------------------------------------------------------------
 
+std::string playedFile;  // the replay that plays, while Replaying
+
+// Every line about a replay goes through here: its name and its text (the recording
+// program's version) are the file's, and are shown made visible.
+void tell(const std::string& line) { std::cerr << "Tervana: " << plat::visible(line) << "\n"; }
+
+std::string replayName(const std::string& file) { return "the replay \"" + file + "\""; }
+
+// A replay may ask for an island of billions of path segments, an hour of carving: whoever
+// checks or watches one they were sent learns it at once, and then how far the carve is,
+// every few seconds at first and then every half minute, with the time left at this
+// machine's pace. Ctrl+C and SIGTERM end the program as ever.
+class CarveReport {
+  public:
+    CarveReport(const std::string& file, int32_t segments) : name(replayName(file)), total(segments) {
+        std::string note = longCarveNote(segments);
+        if (note.empty()) return;
+        tell(name + " " + note + " before it plays (Ctrl+C stops it)");
+        thread = std::thread([this] { report(); });
+    }
+    ~CarveReport() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard lock(m);
+            done = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    CarveReport(const CarveReport&) = delete;
+    CarveReport& operator=(const CarveReport&) = delete;
+
+  private:
+    std::string name;
+    int64_t total;
+    std::thread thread;
+    std::mutex m;
+    std::condition_variable changed;
+    bool done = false;
+
+    void report() {
+        using namespace std::chrono;
+        auto start = steady_clock::now();
+        std::unique_lock lock(m);
+        for (auto wait = seconds(5); !changed.wait_for(lock, wait, [this] { return done; }); wait = seconds(30)) {
+            int64_t carved = CarvedSegments.load(std::memory_order_relaxed);
+            if (carved + 4096 > total) return;  // carved; the rest of the world takes moments
+            double spent = duration<double>(steady_clock::now() - start).count();
+            int64_t left = carved > 0 ? int64_t(spent * double(total - carved) / double(carved)) : -1;
+            tell("carving the island of " + name + ": " + std::to_string(carved * 100 / total) + " % (" +
+                 std::to_string(carved / 1000000) + " of " + std::to_string(total / 1000000) +
+                 " million path segments)" + (left < 0 ? "" : left < 120 ? ", about " + std::to_string(left) +
+                 " seconds left" : ", about " + std::to_string(left / 60) + " minutes left"));
+        }
+    }
+};
+
 struct Verdict {
     uint32_t frames = 0;     // frames played
     uint32_t firstDiff = 0;  // the first frame after which the state differs; 0 when none did
@@ -200,17 +261,18 @@ int verdictStatus(const plat::ReplayReader& r, const Verdict& v) {
     const std::string name = "\"" + r.file + "\"";
     if (v.firstDiff) {
         std::string where = v.parts.empty() ? "" : "; at frame " + std::to_string(v.partsAt) + " " + v.parts + " differ";
-        std::cerr << "Tervana: the replay " << name << " differs from this game from frame " << v.firstDiff << " on" << where
-                  << " (recorded by Tervana " << r.header.program << ", this is " << TERVANA_VERSION << ")\n";
+        tell("the replay " + name + " differs from this game from frame " + std::to_string(v.firstDiff) + " on" + where +
+             " (recorded by Tervana " + r.header.program + ", this is " + TERVANA_VERSION + ")");
         return 1;
     }
-    if (!v.damage.empty()) return std::cerr << "Tervana: " << v.damage << " (the frames before it match)\n", 2;
+    if (!v.damage.empty()) return tell(v.damage + " (the frames before it match)"), 2;
     if (!r.cut.empty()) {
-        std::cerr << "Tervana: the replay " << name << " ends early: " << r.cut << "; its " << v.frames
-                  << " whole frames match, score " << (Player ? Player->EP : 0) << "\n";
+        tell("the replay " + name + " ends early: " + r.cut + "; its " + std::to_string(v.frames) +
+             " whole frames match, score " + std::to_string(Player ? Player->EP : 0));
         return 2;
     }
-    std::cout << r.file << ": " << v.frames << " frames, score " << Player->EP << ": every checkpoint matches" << std::endl;
+    std::cout << plat::visible(r.file) << ": " << v.frames << " frames, score " << Player->EP << ": every checkpoint matches"
+              << std::endl;
     return 0;
 }
 
@@ -223,16 +285,21 @@ bool loadReplay(plat::ReplayReader& r, const std::string& file, std::string& err
 
 // The recorded world on the given backend: the recorded seed and settings, the loading
 // screen, the player's start. A window is always opened as a window.
-int startFrom(const plat::ReplayHeader& h, bool window) {
+int startFrom(const std::string& file, const plat::ReplayHeader& h, bool window) {
     resetGame();
     Replaying = true;
+    playedFile = file;
     WorldSeed = h.seed;
     plat::seed(h.seed);
     ScreenWidth = h.config[0], ScreenHeight = h.config[1], ScreenDepth = window ? 0 : h.config[2], ScreenHertz = h.config[3];
     int32_t* params[] = {&TMap::segments, &TMap::lengthmin, &TMap::lengthmax, &TMap::widthmin, &TMap::widthmax, &TMap::roomsize, &TMap::roomchance};
     for (size_t i = 0; i < h.map.size(); ++i) *params[i] = h.map[i];
     TMap::paramsFixed = true;
-    if (Tapp::openScreen() != 0 || Tapp::laden() != 0) return 2;
+    if (Tapp::openScreen() != 0) return 2;
+    {
+        CarveReport report(file, TMap::segments);
+        if (Tapp::laden() != 0) return 2;
+    }
     if (plat::quitRequested()) return 0;
     startPlay();
     return -1;
@@ -241,6 +308,15 @@ int startFrom(const plat::ReplayHeader& h, bool window) {
 }  // namespace
 
 // --- the game's side ------------------------------------------------------------------------------
+
+std::string settingsSource() { return Replaying ? replayName(playedFile) : "config.txt"; }
+
+std::string replayIslandTooSmall(long cells) {
+    if (islandTooSmall(cells).empty()) return std::string();
+    return replayName(playedFile) + " asks for an island of only " + std::to_string(cells) +
+           " walkable cells (its recorded map.txt), too few for 3001 enemies and 5001 pick-ups (at least " +
+           std::to_string(smallestIsland) + " are needed); no game was recorded on it";
+}
 
 void replayThrough(plat::ReplayBackend* b) {
     recording.writer.close();
@@ -293,15 +369,15 @@ uint32_t assetFingerprint() {
 int checkReplay(const std::string& file) {
     plat::ReplayReader r;
     std::string error;
-    if (!loadReplay(r, file, error)) return std::cerr << "Tervana: " << error << "\n", 2;
+    if (!loadReplay(r, file, error)) return tell(error), 2;
     plat::Backend* before = plat::backendInUse();
     plat::Recorder quiet;
     quiet.logging = false;
     plat::ReplayBackend b(quiet);
     plat::use(&b);
-    int status = startFrom(r.header, false);
+    int status = startFrom(file, r.header, false);
     if (status < 0) status = verdictStatus(r, playBack(r, b, false));
-    else if (status != 0) std::cerr << "Tervana: the world of the replay \"" << file << "\" cannot be made\n";
+    else if (status != 0) tell("the world of " + replayName(file) + " cannot be made");
     Replaying = false;
     plat::use(before);
     return status;
@@ -315,7 +391,7 @@ int watchReplay(plat::ReplayBackend& b, const std::string& file) {
         return 2;
     }
     if (int status = choosePlayFolder(); status != 0) return status;
-    int status = startFrom(r.header, true);
+    int status = startFrom(file, r.header, true);
     if (status >= 0) return status;
     Verdict v = playBack(r, b, true);
     b.mode = plat::ReplayBackend::Passing;

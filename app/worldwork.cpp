@@ -34,7 +34,8 @@ std::string generate(size_t pass) {
     if (GenerationPasses[pass].run() != 0) return TMap::lastError;
     if (pass + 1 < GenerationPasses.size()) return std::string();
     land = landBlocks();
-    return islandTooSmall(landCells());
+    long cells = landCells();
+    return Replaying ? replayIslandTooSmall(cells) : islandTooSmall(cells);
 }
 
 // Each placement draws its own cell and then its kind; cells may repeat. A stop ends the step

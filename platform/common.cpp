@@ -41,12 +41,51 @@ void catchQuitSignals() {
 
 bool quitSignalled() { return quitSignal != 0; }
 
+// Messages carry names and text from files and devices (a replay's version, a pad's name, a
+// mapping line): shown as they are, such text could move the terminal's cursor, recolour it or
+// fake a line of its own.
 void reportError(const std::string& message) {
-    std::cerr << "Tervana: " << message << std::endl;
-    if (current) current->showError("Tervana", message);
+    std::string shown = visible(message);
+    std::cerr << "Tervana: " << shown << std::endl;
+    if (current) current->showError("Tervana", shown);
 }
 
-void reportWarning(const std::string& message) { std::cerr << "Tervana: " << message << std::endl; }
+void reportWarning(const std::string& message) { std::cerr << "Tervana: " << visible(message) << std::endl; }
+
+// Length of the well-formed UTF-8 sequence at `i`, or 0 (no overlong forms, no surrogates,
+// nothing past U+10FFFF).
+static size_t utf8Length(std::string_view s, size_t i) {
+    auto at = [&](size_t k) { return i + k < s.size() ? uint8_t(s[i + k]) : 0; };
+    uint8_t c = at(0), lo = 0x80, hi = 0xbf;
+    size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    if (c == 0xe0) lo = 0xa0;
+    if (c == 0xed) hi = 0x9f;
+    if (c == 0xf0) lo = 0x90;
+    if (c == 0xf4) hi = 0x8f;
+    if (n == 0 || at(1) < lo || at(1) > hi) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (at(k) < 0x80 || at(k) > 0xbf) return 0;
+    return n;
+}
+
+std::string visible(std::string_view text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        uint8_t c = uint8_t(text[i]);
+        size_t n = c >= 0x20 && c < 0x7f ? 1 : utf8Length(text, i);
+        bool c1 = n == 2 && c == 0xc2 && uint8_t(text[i + 1]) < 0xa0;  // U+0080 to U+009F
+        if (n == 0 || c1) n = 1;
+        if (n == 1 && (c < 0x20 || c >= 0x7f)) {
+            out += "\\x";
+            out += digits[c >> 4], out += digits[c & 15];
+        } else {
+            out.append(text.substr(i, n));
+        }
+        i += n;
+    }
+    return out;
+}
 
 // --- random numbers ---------------------------------------------------------------------
 
@@ -345,7 +384,7 @@ bool FileWriter::create(const std::string& name) {
 
 // The file that writing `name` would change: the target of a link (which keeps its place),
 // else the name itself.
-static std::string followLinks(const std::string& name) {
+std::string followLinks(const std::string& name) {
     struct stat st;
     if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
     char* real = ::realpath(name.c_str(), nullptr);
@@ -364,7 +403,7 @@ static std::string folderPart(const std::string& path) {
 // that everyone may write to but only owners may delete from (such as /tmp), a link is
 // followed only when it belongs to the one who follows it or to the folder's owner. Any
 // other user's link there may point at any file of ours.
-static bool plantedLink(const std::string& name) {
+bool plantedLink(const std::string& name) {
     struct stat link, folder;
     if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
     std::string dir = folderPart(name);

@@ -216,9 +216,13 @@ inline int padLosses() { return backend().padLosses(); }
 inline void rumble(double strength, int ms) { backend().rumble(strength, ms); }
 
 // Writes the message to stderr and, where a display exists, shows it in a message box.
+// Both show the message as `visible` makes it.
 void reportError(const std::string& message);
 // Writes the message to stderr only, for trouble that does not stop the game.
 void reportWarning(const std::string& message);
+// Text from a file or a device made safe to print: control characters (C0, DEL, C1) and
+// bytes that are no UTF-8 become \xNN, so none reaches the terminal; the rest stays as it is.
+std::string visible(std::string_view text);
 
 // --- random numbers: one seeded generator shared by the whole game --------------------
 void seed(uint32_t s);
@@ -311,6 +315,11 @@ struct FileWriter {
 // writer for ever; a device such as /dev/null is used as it is. Writing creates or empties
 // the file. Null, with `why` as a phrase that follows the file's name, on failure.
 std::FILE* openOwnFile(const std::string& name, bool writing, std::string& why);
+// A link at `name` that another user placed in a folder everyone may write to but only
+// owners may delete from (such as /tmp): FileWriter::replace refuses to write through it.
+bool plantedLink(const std::string& name);
+// The file that writing `name` would change: the target of a link, else the name itself.
+std::string followLinks(const std::string& name);
 // Removes the temporary files that replace, copyFile and placeLink left in `folder` when
 // their process was killed; those of processes that still run stay.
 void removeStaleTemporaries(const std::string& folder);

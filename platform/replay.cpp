@@ -2,12 +2,15 @@
 // checkpoint and a CRC each, written as the run goes and read back whole (REPLAY-FORMAT.txt).
 #include "replay.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace plat {
@@ -198,19 +201,79 @@ bool FrameCoder::decode(const uint8_t*& p, const uint8_t* end, FrameReads& f) {
 
 // --- writing ----------------------------------------------------------------------------------
 
+namespace {
+
+// ".<name>.<pid>-<serial>.recording" beside `path`. Not the shape of removeStaleTemporaries'
+// names: a killed run's replay may be under no other name (another run took the replay's
+// name meanwhile), and the player needs it.
+const char* const ownTail = ".recording";
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string ownNameBeside(const std::string& path) {
+    static unsigned serial = 0;
+    std::string folder = folderOf(path);
+    return folder + "." + path.substr(folder.size()) + "." + std::to_string(::getpid()) + "-" +
+           std::to_string(serial++) + ownTail;
+}
+
+// The pid in an own name of a replay called `base`, or 0 for any other name.
+long recorderOf(const std::string& entry, const std::string& base) {
+    std::string head = "." + base + ".";
+    size_t tail = std::strlen(ownTail);
+    if (entry.size() <= head.size() + tail || entry.compare(0, head.size(), head) != 0 ||
+        entry.compare(entry.size() - tail, tail, ownTail) != 0)
+        return 0;
+    std::string middle = entry.substr(head.size(), entry.size() - head.size() - tail);
+    size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() || dash > 10 ||
+        middle.find_first_not_of("0123456789-") != std::string::npos || middle.find('-', dash + 1) != std::string::npos)
+        return 0;
+    return std::stol(middle.substr(0, dash));
+}
+
+// What runs killed while they recorded left: their own names. One that is the replay at
+// `target` (under both names) goes; the replay stays. One whose run was followed by another
+// that took the replay's name is the only name of that killed run's replay, and stays for the
+// player. Those of runs still going (of any user) are theirs.
+void tidyKilled(const std::string& target) {
+    std::string folder = folderOf(target), base = target.substr(folder.size());
+    struct stat placed;
+    if (::lstat(target.c_str(), &placed) != 0) return;
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        long pid = recorderOf(e->d_name, base);
+        if (pid <= 0 || pid > INT_MAX || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == placed.st_dev &&
+            st.st_ino == placed.st_ino)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
 ReplayWriter::~ReplayWriter() { close(); }
 
 void ReplayWriter::close() {
     if (f) std::fclose(f);
     f = nullptr;
+    putInPlace();
     payload.clear();
     frames = 0;
     coder = {};
 }
 
+// The replay's name keeps what was written of whole seconds; the own name goes.
 void ReplayWriter::fail(const std::string& why) {
     if (error.empty()) error = "cannot write the replay \"" + file + "\" " + whereIs(file) + ": " + why;
     if (f) std::fclose(f), f = nullptr;
+    if (!own.empty()) ::unlink(own.c_str()), own.clear();
 }
 
 void ReplayWriter::put(const std::string& bytes) {
@@ -222,15 +285,64 @@ void ReplayWriter::put(const std::string& bytes) {
     ::sync_file_range(::fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
+bool ReplayWriter::openOwn() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ownNameBeside(target);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return fail(std::strerror(errno)), false;
+        own = name;
+        f = ::fdopen(fd, "wb");
+        if (!f) return ::close(fd), fail(std::strerror(errno)), false;
+        return true;
+    }
+    return fail("no free name beside it"), false;
+}
+
+// A second name made for the file and renamed onto the replay's replaces it in one step.
+void ReplayWriter::placeNow() {
+    std::string side = ownNameBeside(target);
+    if (::link(own.c_str(), side.c_str()) == 0) {
+        if (::rename(side.c_str(), target.c_str()) == 0) return;
+        int why = errno;
+        ::unlink(side.c_str());
+        return fail(std::strerror(why));
+    }
+    // A file system without hard links (such as FAT): the file gives up its own name, and a
+    // run in the same folder that takes the replay's name later keeps it.
+    if (::rename(own.c_str(), target.c_str()) != 0) return fail(std::strerror(errno));
+    own.clear();
+}
+
+// Renaming a name onto another name of the same file changes nothing, so the own name is
+// removed after: it is gone already when the rename moved it.
+void ReplayWriter::putInPlace() {
+    if (own.empty()) return;
+    if (::rename(own.c_str(), target.c_str()) != 0 && error.empty())
+        error = "cannot put the replay \"" + file + "\" in place " + whereIs(file) + ": " + std::strerror(errno);
+    ::unlink(own.c_str());
+    own.clear();
+}
+
 bool ReplayWriter::open(const std::string& name, const ReplayHeader& h) {
+    close();
     file = name;
     error.clear();
-    f = std::fopen(name.c_str(), "wb");
-    if (!f) {
-        fail(std::strerror(errno));
-        return false;
+    if (plantedLink(name))
+        return fail("it is a link that another user placed in a folder everyone can write to, so it may point at "
+                    "any file of yours; the link and its file are left alone"), false;
+    target = followLinks(name);
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::string why;  // a device such as /dev/null is written into; the rest is refused
+        f = openOwnFile(target, true, why);
+        if (!f) return fail(why), false;
+    } else {
+        tidyKilled(target);
+        if (!openOwn()) return false;
     }
     put(headerBytes(h));
+    if (f && !own.empty()) placeNow();
     return !failed();
 }
 
@@ -261,8 +373,10 @@ void ReplayWriter::finish(ReplayEnd how, uint32_t total, int32_t score) {
     putU32(mark, uint32_t(score));
     putU32(mark, crcOf(mark.data(), mark.size()));
     put(mark);
-    if (f && std::fclose(f) != 0) error = "cannot write the replay \"" + file + "\": " + std::strerror(errno);
+    std::FILE* done = f;
     f = nullptr;
+    if (done && std::fclose(done) != 0) fail(std::strerror(errno));
+    putInPlace();
 }
 
 // --- reading ----------------------------------------------------------------------------------
@@ -327,6 +441,13 @@ bool ReplayReader::readHeader(size_t& at, std::string& error) {
     }
     if (crc != crcOf(data.data(), covered)) {
         error = "its header is damaged";
+        return false;
+    }
+    // The game starts no run on a screen it cannot show, so no run recorded this one.
+    int32_t w = header.config[0], h = header.config[1];
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
+        error = "its header asks for a screen of " + std::to_string(w) + " x " + std::to_string(h) +
+                " pixels, which no game can show (its recorded config.txt is damaged)";
         return false;
     }
     at = size_t(c.p - b);

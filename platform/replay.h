@@ -59,25 +59,45 @@ struct FrameCoder {
 // Writes a replay as the run goes: a chunk with the frames of each second and a checkpoint
 // after them, pushed to the system at once, so that a crash or a kill leaves a replay readable
 // up to its last second. A failure stops the writing and leaves `error` set; the run goes on.
+//
+// The file is the writer's own from the start: made under a name of its own beside the
+// replay's (".last.replay.<pid>-<n>.recording"), it takes the replay's name as soon as its
+// header is written, by a link and a rename, and keeps its own name too. So the replay's name
+// always holds one run's replay, never a mix of two runs in one folder; a run killed at any
+// point leaves its replay under the replay's name; and the end renames the finished replay
+// into place again, so of two runs in one folder the one that ended last is left, whole.
+// The replay's name is checked as every file the game writes: a link of the player's own is
+// written through (the file it leads to is replaced), one that another user placed in a
+// folder everyone may write to is refused, a device is written into as it is, and a named
+// pipe, a socket or a folder is refused, without ever waiting.
 struct ReplayWriter {
     std::string file, error;
     ReplayWriter() = default;
     ReplayWriter(const ReplayWriter&) = delete;
     ReplayWriter& operator=(const ReplayWriter&) = delete;
     ~ReplayWriter();
-    bool open(const std::string& name, const ReplayHeader& h);  // creates or empties the file
+    // Replaces the replay at `name` with one of this header. It first removes what runs
+    // killed while they recorded left beside it, where their replay is the one under `name`.
+    bool open(const std::string& name, const ReplayHeader& h);
     void addFrame(const FrameReads& f);
     void checkpoint(const Checkpoint& c);  // ends the chunk of the frames added since the last
     void finish(ReplayEnd how, uint32_t frames, int32_t score);  // the end mark, then closes
     void close();  // without an end mark, as a run cut short leaves it
     bool failed() const { return !error.empty(); }
     uint32_t pendingFrames() const { return frames; }
+    // The own name beside the replay while one is written under it; empty otherwise.
+    const std::string& ownName() const { return own; }
 
   private:
     std::FILE* f = nullptr;
+    std::string target;  // where the replay goes: `file`, or the file a link of the player's leads to
+    std::string own;     // the writer's own name for its file
     FrameCoder coder;
     std::string payload;
     uint32_t frames = 0;
+    bool openOwn();
+    void placeNow();
+    void putInPlace();
     void put(const std::string& bytes);
     void fail(const std::string& why);
 };

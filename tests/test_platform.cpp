@@ -73,6 +73,26 @@ std::vector<int64_t> pace(plat::Pacer& p, int64_t& now, int frames) {
 }
 
 // The game clock through a pause: it stands while held and goes on from its reading after.
+// Text from files reaches the terminal with nothing in it that a terminal obeys: C0 and C1
+// controls, DEL and bytes that are no UTF-8 are shown as \xNN; letters of any script stay.
+TEST(Visible, ControlCharactersAndBrokenUtf8AreShownAndTheRestStays) {
+    struct Case {
+        const char* name;
+        std::string in, out;
+    } cases[] = {
+        {"plain", "Tervana 0.1.0 (x86_64)", "Tervana 0.1.0 (x86_64)"},
+        {"letters of other scripts", "Insel \xc3\xa4 \xe2\x82\xac \xf0\x9f\x8e\xae", "Insel \xc3\xa4 \xe2\x82\xac \xf0\x9f\x8e\xae"},
+        {"an escape sequence", "\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {"line ends and tabs", "a\nb\r\tc", "a\\x0ab\\x0d\\x09c"},
+        {"a zero byte and DEL", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
+        {"a C1 control (CSI) in UTF-8", "\xc2\x9b" "31m", "\\xc2\\x9b31m"},
+        {"a raw C1 byte", "\x9b" "31m", "\\x9b31m"},
+        {"broken UTF-8", "\xff\xc3(\xe2\x82", "\\xff\\xc3(\\xe2\\x82"},
+        {"an overlong slash and a surrogate", "\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::visible(c.in), c.out) << c.name;
+}
+
 TEST(HeldClock, ReadingsSkipTheTimeHeld) {
     plat::HeldClock c;
     EXPECT_EQ(c.read(100), 100);

@@ -2,9 +2,15 @@
 // fails at its frame and names what differs; damaged, cut and foreign files give a clear
 // message naming the file and a non-zero exit, never a crash; a replay that cannot be
 // written is reported once and the game goes on.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "app_fixture.h"
@@ -284,6 +290,291 @@ TEST_F(Replays, AReplayThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
         EXPECT_TRUE(mentions(err, "cannot write the replay \"last.replay\"")) << err;
         EXPECT_EQ(err.find("last.replay"), err.rfind("last.replay")) << "told once: " << err;
     }
+}
+
+// A replay's header is the replay's: what is wrong in it is said naming the replay first,
+// never blamed on the run folder's config.txt or map.txt.
+TEST_F(Replays, WhatIsWrongInAHeaderIsSaidOfTheReplay) {
+    record(130);
+    struct Case {
+        const char* file;
+        std::function<void(plat::ReplayHeader&)> change;
+        const char* says;
+    } cases[] = {
+        {"zero.replay", [](plat::ReplayHeader& h) { h.config[0] = 0; }, "0 x 768"},
+        {"tiny.replay", [](plat::ReplayHeader& h) { h.map = {0, 1, 1, 0, 0, 2, 1000000}; }, "walkable cells"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        rewrite("last.replay", c.file, [](uint32_t, plat::FrameReads&) {}, c.change);
+        Outcome o = check(c.file);
+        EXPECT_EQ(o.status, 2);
+        std::string first = o.err.substr(0, o.err.find('\n'));
+        EXPECT_TRUE(mentions(first, c.says)) << o.err;
+        size_t named = first.find(c.file);
+        EXPECT_TRUE(named != std::string::npos && named < first.find(c.says)) << "the replay first: " << o.err;
+        EXPECT_FALSE(mentions(o.err, "config.txt asks") || mentions(o.err, "Change map.txt")) << o.err;
+    }
+}
+
+// The recording program's version is the file's text: a crafted one can neither drive the
+// terminal nor add a line of its own.
+TEST_F(Replays, TheReplaysOwnTextIsShownVisible) {
+    record(130);
+    const std::string crafted = "9.9\x1b]0;pwned\x07\x1b[2J\nok.replay: 1 frames, score 0: every checkpoint matches\r\xc2\x9b" "1m";
+    struct Case {
+        const char* name;
+        std::function<void(uint32_t, plat::FrameReads&)> frame;
+        bool otherAssets;
+    } cases[] = {
+        {"it differs", [](uint32_t n, plat::FrameReads& f) { if (n == 45) f.pointer.at(0) += 7; }, false},
+        {"other pictures", [](uint32_t, plat::FrameReads&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rewrite("last.replay", "crafted.replay", c.frame, [&](plat::ReplayHeader& h) {
+            h.program = crafted;
+            if (c.otherAssets) h.assets ^= 1;
+        });
+        Outcome o = check("crafted.replay");
+        EXPECT_NE(o.status, 0);
+        EXPECT_TRUE(mentions(o.err, "9.9\\x1b]0;pwned\\x07")) << o.err;
+        EXPECT_EQ(o.err.find_first_of("\x1b\x07\r\x9b"), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+// What lies in the folder: every entry with its size and the time it was last written.
+std::map<std::string, std::string> folderNow() {
+    std::map<std::string, std::string> seen;
+    for (const auto& e : fs::directory_iterator("."))
+        seen[e.path().filename().string()] =
+            std::to_string(e.is_regular_file() ? e.file_size() : 0) + "@" +
+            std::to_string(e.last_write_time().time_since_epoch().count());
+    return seen;
+}
+
+// Watching ends on the viewer's Escape in the middle of play, or on the score screen after
+// the whole replay; checking plays it through. None of them writes anything into the folder:
+// no export file, no replay, no file on its way into place.
+TEST_F(Replays, WatchingEndsOnEscapeAndNeitherWatchingNorCheckingWritesAnything) {
+    record(200);
+    const auto before = folderNow();
+    struct Case {
+        const char* name;
+        int escapeAt;  // frame of play the viewer presses Escape in; 0: on the score screen
+    } cases[] = {{"Escape in play", 30}, {"watched to the score screen", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int played = 0;
+        rec.hits.clear();
+        rec.quitWhen = [&] {  // asked once a frame
+            if (GameOver != 0) rec.hits[plat::KeyEscape] = 1;
+            else if (Player && ++played == c.escapeAt) rec.hits[plat::KeyEscape] = 1;
+            return played > 1000;
+        };
+        plat::ReplayBackend watching(rec);
+        plat::use(&watching);
+        testing::internal::CaptureStderr();
+        int status = watchReplay(watching, "last.replay");
+        std::string err = testing::internal::GetCapturedStderr();
+        rec.quitWhen = nullptr;
+        plat::use(&through);
+        EXPECT_EQ(status, 0) << err;
+        if (c.escapeAt) EXPECT_LT(played, c.escapeAt + 5) << "watching went on after Escape";
+        else EXPECT_GE(played, 200);
+        EXPECT_EQ(folderNow(), before) << "watching wrote into the folder";
+    }
+    Outcome o = check("last.replay");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(folderNow(), before) << "checking wrote into the folder";
+}
+
+// --- the replay file's name ---------------------------------------------------------------------
+
+plat::ReplayHeader headerOf(uint32_t seed) {
+    plat::ReplayHeader h;
+    h.program = "test";
+    h.seed = seed;
+    h.config = {1024, 768, 0, 60};
+    return h;
+}
+
+// `seconds` whole seconds of frames, each with its checkpoint; `frame` counts them.
+void addSeconds(plat::ReplayWriter& w, uint32_t& frame, int seconds) {
+    for (int s = 0; s < seconds; ++s) {
+        for (int i = 0; i < 60; ++i) {
+            plat::FrameReads f;
+            f.clock = {int32_t(++frame * 16)};
+            w.addFrame(f);
+        }
+        plat::Checkpoint c;
+        c.frame = frame;
+        w.checkpoint(c);
+    }
+}
+
+struct Loaded {
+    bool ok;
+    uint32_t seed, frames;
+    plat::ReplayEnd end;
+    std::string error;
+};
+Loaded loaded(const std::string& file) {
+    plat::ReplayReader r;
+    std::string error;
+    bool ok = r.load(file, error);
+    return {ok, r.header.seed, r.frames, r.end, error};
+}
+
+std::vector<std::string> ownNames() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("."))
+        if (mentions(e.path().filename().string(), ".recording")) names.push_back(e.path().filename().string());
+    return names;
+}
+
+// Two runs in one folder each write a replay of their own; the one that ends last is left
+// under the replay's name, whole, whichever started first.
+TEST_F(AppFixture, TwoRunsInOneFolderLeaveTheReplayOfTheOneThatEndedLast) {
+    for (bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst ? "the first ends first" : "the second ends first");
+        plat::ReplayWriter first, second;
+        uint32_t a = 0, b = 0;
+        ASSERT_TRUE(first.open("last.replay", headerOf(1))) << first.error;
+        addSeconds(first, a, 1);
+        ASSERT_TRUE(second.open("last.replay", headerOf(2))) << second.error;
+        addSeconds(second, b, 2);
+        addSeconds(first, a, 2);
+        plat::ReplayWriter& early = firstEndsFirst ? first : second;
+        plat::ReplayWriter& late = firstEndsFirst ? second : first;
+        uint32_t& earlyFrames = firstEndsFirst ? a : b;
+        uint32_t& lateFrames = firstEndsFirst ? b : a;
+        early.finish(plat::EndGameOver, earlyFrames, 0);
+        addSeconds(late, lateFrames, 1);
+        Loaded during = loaded("last.replay");
+        EXPECT_TRUE(during.ok) << "while one still plays: " << during.error;
+        late.finish(plat::EndClosed, lateFrames, 0);
+        Loaded left = loaded("last.replay");
+        ASSERT_TRUE(left.ok) << left.error;
+        EXPECT_EQ(left.seed, firstEndsFirst ? 2u : 1u);
+        EXPECT_EQ(left.end, plat::EndClosed);
+        EXPECT_EQ(left.frames, lateFrames);
+        EXPECT_TRUE(first.error.empty() && second.error.empty()) << first.error << second.error;
+        EXPECT_EQ(ownNames(), std::vector<std::string>{});
+    }
+}
+
+// The replay's name is opened as every file the game writes: never waiting on a pipe, never
+// writing into a folder, through the player's own link to its file, into a device as it is.
+TEST_F(AppFixture, TheReplaysNameIsCheckedAsEveryFileTheGameWrites) {
+    fs::create_directory("kept");
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+        bool written;
+        const char* says;
+    } cases[] = {
+        {"a named pipe", [] { ASSERT_EQ(mkfifo("last.replay", 0600), 0); }, false, "named pipe"},
+        {"a folder", [] { fs::create_directory("last.replay"); }, false, "cannot write the replay \"last.replay\""},
+        {"the player's own link", [] { writeText("kept/mine.replay", "an older replay"), fs::create_symlink("kept/mine.replay", "last.replay"); }, true, ""},
+        {"a link to /dev/null", [] { fs::create_symlink("/dev/null", "last.replay"); }, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("last.replay");
+        c.place();
+        // A reader on the pipe: a writer that opened it blindly would write into it, not hang.
+        int reader = ::open("last.replay", O_RDONLY | O_NONBLOCK);
+        plat::ReplayWriter w;
+        uint32_t frames = 0;
+        bool opened = w.open("last.replay", headerOf(3));
+        addSeconds(w, frames, 1);
+        w.finish(plat::EndGameOver, frames, 0);
+        if (reader >= 0) ::close(reader);
+        EXPECT_EQ(opened && !w.failed(), c.written) << w.error;
+        EXPECT_TRUE(mentions(w.error, c.says)) << w.error;
+        EXPECT_EQ(ownNames(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(fs::is_symlink("last.replay"));
+    Loaded mine = loaded("kept/mine.replay");
+    EXPECT_TRUE(mine.ok && mine.seed == 3) << "the own link's file has the replay: " << mine.error;
+}
+
+// As for the exports: another user's link in a folder everyone may write to is not followed.
+TEST(ReplayFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can plant a link that belongs to another user";
+    std::string root = testing::TempDir() + "tervana_replay_planted_" + std::to_string(getpid());
+    fs::remove_all(root);
+    fs::create_directories(root + "/shared");
+    ASSERT_EQ(chmod((root + "/shared").c_str(), 01777), 0);
+    std::string victim = root + "/notes.txt", link = root + "/shared/last.replay";
+    AppFixture::writeText(victim, "the victim's notes");
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    plat::ReplayWriter w;
+    uint32_t frames = 0;
+    EXPECT_FALSE(w.open(link, headerOf(4)));
+    addSeconds(w, frames, 1);
+    w.finish(plat::EndGameOver, frames, 0);
+    EXPECT_TRUE(mentions(w.error, "another user")) << w.error;
+    EXPECT_EQ(bytesOf(victim), "the victim's notes");
+    EXPECT_TRUE(fs::is_symlink(link));
+    fs::remove_all(root);
+}
+
+// A run killed while it recorded leaves its whole seconds under the replay's name, as ever.
+// When another run took that name before the kill, the killed run's own name is the only one
+// its replay has: neither the next start nor the clean-up of killed runs' files removes it.
+// Where the replay's name holds the killed run's replay, its own name goes at the next start.
+TEST_F(AppFixture, AKilledRunsReplayStaysWhereThePlayerFindsIt) {
+    // Records `seconds`, then waits for a byte on `go` (if any) and ends without a word.
+    auto killedRun = [](uint32_t seed, int seconds, int go) {
+        pid_t pid = fork();
+        if (pid != 0) return pid;
+        plat::ReplayWriter w;
+        uint32_t frames = 0;
+        w.open("last.replay", headerOf(seed));
+        addSeconds(w, frames, seconds);
+        char c;
+        if (go >= 0 && ::read(go, &c, 1) < 0) _exit(1);
+        _exit(0);
+    };
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t killed = killedRun(5, 2, pipeEnds[0]);
+    ASSERT_GT(killed, 0);
+    while (!fs::exists("last.replay") || loaded("last.replay").frames < 120) usleep(1000);
+    plat::ReplayWriter later;  // started while the other still ran, ended after its kill
+    uint32_t frames = 0;
+    ASSERT_TRUE(later.open("last.replay", headerOf(6))) << later.error;
+    addSeconds(later, frames, 1);
+    ASSERT_EQ(write(pipeEnds[1], "x", 1), 1);
+    waitpid(killed, nullptr, 0);
+    close(pipeEnds[0]), close(pipeEnds[1]);
+    later.finish(plat::EndGameOver, frames, 0);
+    ASSERT_EQ(ownNames().size(), 1u);
+    const std::string own = ownNames()[0];
+    EXPECT_TRUE(mentions(own, std::to_string(killed))) << own;
+
+    plat::removeStaleTemporaries(".");
+    plat::ReplayWriter next;
+    ASSERT_TRUE(next.open("last.replay", headerOf(7))) << next.error;
+    next.close();
+    Loaded kept = loaded(own);
+    EXPECT_TRUE(kept.ok && kept.seed == 5 && kept.frames == 120) << "the killed run's replay: " << kept.error;
+
+    fs::remove(own);
+    pid_t alone = killedRun(8, 1, -1);
+    ASSERT_GT(alone, 0);
+    waitpid(alone, nullptr, 0);
+    Loaded left = loaded("last.replay");
+    EXPECT_TRUE(left.ok && left.seed == 8 && left.frames == 60 && left.end == plat::EndNone) << left.error;
+    EXPECT_EQ(ownNames().size(), 1u);
+    ASSERT_TRUE(next.open("last.replay", headerOf(9))) << next.error;
+    next.close();
+    EXPECT_EQ(ownNames(), std::vector<std::string>{}) << "the killed run's own name piles up";
 }
 
 // The codec alone: frames with every kind of read, and long runs, come back as they went in.

@@ -197,10 +197,20 @@ std::atomic<bool> StopGeneration{false};
 // before every segment (a few thousand steps at most) and stops carving when one came.
 static bool quitAsked() { return StopGeneration.load(std::memory_order_relaxed); }
 
+std::atomic<int64_t> CarvedSegments{0};
+
+std::string longCarveNote(int32_t segments) {
+    if (segments < SegmentsPerMinute) return std::string();
+    return "asks for " + std::to_string(segments) + " path segments; carving them takes about " +
+           std::to_string(segments / SegmentsPerMinute) + " minutes";
+}
+
 int TMap::Createdungeon() {
     startPainting();
     int tx = 1024, ty = 1024;
+    CarvedSegments.store(0, std::memory_order_relaxed);
     for (int64_t n = 0; n <= segments && !quitAsked(); ++n) {
+        if ((n & 4095) == 0) CarvedSegments.store(n, std::memory_order_relaxed);
         int cx = tx, cy = ty;
         double a = plat::rnd(0, 359);
         double l = plat::rnd(lengthmin, lengthmax);

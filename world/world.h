@@ -68,6 +68,15 @@ struct TMap {
 // Set by another thread to end a generation that runs on a thread of its own soon: the carve
 // stops carving, and whoever runs the passes stops running them. Whoever sets it clears it.
 extern std::atomic<bool> StopGeneration;
+// The segments the carve under way has walked, updated every few thousand, for a progress
+// report from another thread; 0 at the start of every carve.
+extern std::atomic<int64_t> CarvedSegments;
+// A carve worth a word before it starts takes about a minute per this many segments
+// (measured: 2^31 segments took 75 minutes).
+constexpr int32_t SegmentsPerMinute = 30000000;
+// "asks for N path segments; carving them takes about M minutes" for a carve of a minute or
+// more, to follow the name of what asks; empty for a shorter one.
+std::string longCarveNote(int32_t segments);
 // One pass of the island's generation: its name in the map tool's report, its caption on the
 // game's loading screen, and the pass itself (non-zero, with TMap::lastError, when it fails).
 struct GenerationPass {

@@ -130,10 +130,9 @@ std::string whereTheGamesMapIs() {
 
 // A carve of hundreds of millions of segments runs for minutes without a word otherwise.
 void warnOfALongCarve() {
-    constexpr int32_t segmentsPerMinute = 30000000;  // measured: 2^31 segments took 75 minutes
-    if (TMap::Loadtype(0) != 0 || TMap::segments < segmentsPerMinute) return;
-    std::fprintf(stderr, "tervana-map: map.txt asks for %d path segments; carving them takes about %d minutes "
-                 "(Ctrl+C stops it)\n", TMap::segments, TMap::segments / segmentsPerMinute);
+    if (TMap::Loadtype(0) != 0) return;
+    std::string note = longCarveNote(TMap::segments);
+    if (!note.empty()) std::fprintf(stderr, "tervana-map: map.txt %s (Ctrl+C stops it)\n", note.c_str());
 }
 
 // The report is the tool's result: a full or closed standard output is a failure.
