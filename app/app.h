@@ -123,13 +123,16 @@ extern Settings PlayerSettings;
 constexpr const char* SettingsFile = "settings.txt";
 
 // Reads the file; whatever is missing, damaged or not the game's own gives the defaults, line
-// by line, and lines after the known ones are left for later versions.
-Settings readSettings(const std::string& file);
+// by line, and lines after the known ones are left for later versions. A file that is there
+// but cannot be read gives the defaults too, and says why in `unreadable` when given.
+Settings readSettings(const std::string& file, std::string* unreadable = nullptr);
 // Writes under a temporary name and replaces the old file only when all was written; false
 // when it could not (the game goes on with the settings it has).
 bool writeSettings(const std::string& file, const Settings& s);
 // Called by Tapp::init once the graphics are open: reads settings.txt and hands the volume,
-// the turn and, for a window, the full screen to the platform.
+// the turn and, for a window, the full screen to the platform. A settings.txt that is there
+// but cannot be read is said once on stderr and never written over: changes then last until
+// the game ends, and the first change says so.
 void startSettings();
 // Called after every frame: the full screen switched by Alt+Enter or F11 is written down.
 void keepSettings();

@@ -2,8 +2,10 @@
 // like config.txt, one number a line, with a first line that marks it as the game's own and
 // words after each number that say what it is.
 #include "app.h"
+#include "platform/install.h"
 
 #include <string>
+#include <utility>
 
 Settings PlayerSettings;
 
@@ -25,23 +27,32 @@ bool holdsNumber(const std::string& line) {
     return hex || (c >= '0' && c <= '9');
 }
 
-// The number on the line when it lies in lo..hi, else `fallback`.
+// The number on the line when it lies in lo..hi, else `fallback`. A number too long for 32
+// bits is damage, never the value it would wrap to.
 int valueOr(const std::string& line, int lo, int hi, int fallback) {
-    if (!holdsNumber(line)) return fallback;
-    int v = plat::textToInt(line);
+    int32_t v = 0;
+    if (!holdsNumber(line) || !plat::textToIntFits(line, v)) return fallback;
     return v >= lo && v <= hi ? v : fallback;
 }
 
 }  // namespace
 
-Settings readSettings(const std::string& file) {
-    Settings s;
+Settings readSettings(const std::string& file, std::string* unreadable) {
+    Settings s, read;
     plat::LineReader in;
-    if (!in.open(file) || in.readLine() != mark) return s;
-    s.volume = valueOr(in.readLine(), 0, 100, s.volume);
-    s.sensitivity = valueOr(in.readLine(), 25, 400, s.sensitivity);
-    s.fullscreen = valueOr(in.readLine(), 0, 1, s.fullscreen) == 1;
-    return s;
+    bool ours = in.open(file) && in.readLine() == mark;
+    if (ours) {
+        read.volume = valueOr(in.readLine(), 0, 100, s.volume);
+        read.sensitivity = valueOr(in.readLine(), 25, 400, s.sensitivity);
+        read.fullscreen = valueOr(in.readLine(), 0, 1, s.fullscreen) == 1;
+    }
+    // A file that is not there (a dangling link neither) is the first start, not trouble.
+    bool there = !plat::realPath(file).empty();
+    if (!in.error.empty() && there) {
+        if (unreadable) *unreadable = in.error;
+        return s;
+    }
+    return ours ? read : s;
 }
 
 bool writeSettings(const std::string& file, const Settings& s) {
@@ -61,6 +72,20 @@ bool writeSettings(const std::string& file, const Settings& s) {
 // The full screen as last seen, so that only a switch is written down: a full screen that
 // config.txt asks for is no choice of the player's.
 static bool shownFullscreen = false;
+// A settings.txt that is there but could not be read is left as it is: written over, it would
+// lose values the player chose for defaults the player never did. Changes then last until
+// the game ends, and the first one says so.
+static bool keptInMemory = false, toldKept = false;
+
+static void keep(const Settings& s) {
+    if (!keptInMemory) {
+        writeSettings(SettingsFile, s);
+        return;
+    }
+    if (!std::exchange(toldKept, true))
+        plat::reportWarning("the settings changed in the game last until it ends: \"" + std::string(SettingsFile) +
+                            "\" could not be read, so it is left as it is");
+}
 
 static void handOver(const Settings& s) {
     plat::setVolume(s.volume);
@@ -70,7 +95,10 @@ static void handOver(const Settings& s) {
 // config.txt keeps its meaning: a full screen it asks for stays, whatever the settings say;
 // the settings' full screen applies to a game config.txt starts in a window.
 void startSettings() {
-    PlayerSettings = readSettings(SettingsFile);
+    std::string unreadable;
+    PlayerSettings = readSettings(SettingsFile, &unreadable);
+    keptInMemory = !unreadable.empty(), toldKept = false;
+    if (keptInMemory) plat::reportWarning(unreadable + "; the game plays with the default settings and leaves the file as it is");
     handOver(PlayerSettings);
     if (ScreenDepth == 0 && PlayerSettings.fullscreen) plat::setFullscreen(true);
     shownFullscreen = plat::fullscreen();
@@ -79,11 +107,11 @@ void startSettings() {
 void keepSettings() {
     if (plat::fullscreen() == shownFullscreen) return;
     shownFullscreen = PlayerSettings.fullscreen = plat::fullscreen();
-    writeSettings(SettingsFile, PlayerSettings);
+    keep(PlayerSettings);
 }
 
 void changeSettings(const Settings& s) {
     PlayerSettings = s;
     handOver(s);
-    writeSettings(SettingsFile, s);
+    keep(s);
 }

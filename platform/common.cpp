@@ -9,6 +9,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <atomic>
 #include <chrono>
@@ -34,9 +35,13 @@ static volatile std::sig_atomic_t quitSignal = 0;
 
 static void onQuitSignal(int) { quitSignal = 1; }
 
+// A file size limit (ulimit -f) would end the program by SIGXFSZ in the middle of a write;
+// ignored, the write fails with EFBIG instead, which every writer reports as it does a full
+// disk, and play goes on.
 void catchQuitSignals() {
     std::signal(SIGTERM, onQuitSignal);
     std::signal(SIGINT, onQuitSignal);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool quitSignalled() { return quitSignal != 0; }
@@ -161,7 +166,9 @@ static int digitValue(char c) {
     return 99;
 }
 
-int32_t textToInt(std::string_view s) {
+// The conversion itself. `fits` says whether the number lies within 32 bits; where it does not,
+// the value wraps like a 32-bit register, as the game has always read such a line.
+static int32_t convert(std::string_view s, bool& fits) {
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     bool negative = false;
@@ -169,10 +176,77 @@ int32_t textToInt(std::string_view s) {
     int base = 10;
     if (i < s.size() && s[i] == '$') base = 16, ++i;
     else if (i < s.size() && s[i] == '%') base = 2, ++i;
-    uint32_t value = 0;  // wraps like a 32-bit register on absurdly long numbers
-    for (; i < s.size() && digitValue(s[i]) < base; ++i) value = value * uint32_t(base) + uint32_t(digitValue(s[i]));
+    uint32_t value = 0;
+    uint64_t magnitude = 0;  // held at 2^32 once beyond it, so it never wraps itself
+    for (; i < s.size() && digitValue(s[i]) < base; ++i) {
+        uint32_t digit = uint32_t(digitValue(s[i]));
+        value = value * uint32_t(base) + digit;
+        magnitude = std::min(magnitude * uint64_t(base) + digit, uint64_t(1) << 32);
+    }
+    fits = magnitude <= (negative ? uint64_t(1) << 31 : (uint64_t(1) << 31) - 1);
     if (negative) value = 0u - value;
     return int32_t(value);
+}
+
+int32_t textToInt(std::string_view s) {
+    bool fits;
+    return convert(s, fits);
+}
+
+bool textToIntFits(std::string_view s, int32_t& value) {
+    bool fits;
+    value = convert(s, fits);
+    return fits;
+}
+
+// --- text for people ------------------------------------------------------------------------
+
+// A UTF-8 character's later bytes are 10xxxxxx; every other byte starts one.
+static bool startsCharacter(char c) { return (uint8_t(c) & 0xC0) != 0x80; }
+
+static size_t characters(std::string_view s) {
+    return size_t(std::count_if(s.begin(), s.end(), startsCharacter));
+}
+
+// The byte where the character after the first `n` of `s` begins.
+static size_t afterCharacters(std::string_view s, size_t n) {
+    size_t i = 0;
+    for (size_t seen = 0; i < s.size(); ++i)
+        if (startsCharacter(s[i]) && seen++ == n) break;
+    return i;
+}
+
+// One line without line feeds: each word goes on the current line when it fits after a space,
+// else it starts the next line in that space's place.
+static void wrapLine(std::string_view line, size_t columns, std::string& out) {
+    size_t used = 0;
+    for (size_t at = 0, word = 0;; ++word) {
+        size_t end = std::min(line.find(' ', at), line.size());
+        std::string_view w = line.substr(at, end - at);
+        size_t n = characters(w);
+        if (word > 0 && used > 0 && used + 1 + n > columns) out += '\n', used = 0;
+        else if (word > 0) out += ' ', ++used;
+        while (n > columns) {  // a word longer than a line, which then starts a line of its own
+            size_t cut = afterCharacters(w, columns);
+            out.append(w.substr(0, cut)) += '\n';
+            w.remove_prefix(cut), n -= columns;
+        }
+        out.append(w), used += n;
+        if (end == line.size()) return;
+        at = end + 1;
+    }
+}
+
+std::string wrapText(std::string_view text, size_t columns) {
+    if (columns == 0) return std::string(text);
+    std::string out;
+    for (size_t at = 0;;) {
+        size_t end = std::min(text.find('\n', at), text.size());
+        wrapLine(text.substr(at, end - at), columns, out);
+        if (end == text.size()) return out;
+        out += '\n';
+        at = end + 1;
+    }
 }
 
 // --- files --------------------------------------------------------------------------------

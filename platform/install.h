@@ -1,6 +1,7 @@
 // The installed game's files: where the program lives, folders, copies and links. Used once
 // at start-up to find the installed data and to prepare the player's own folder (the shell's
-// playfolder.cpp) and by the map tool to point at it; the game itself needs none of it.
+// playfolder.cpp) and by the map tool to point at it; the game itself only asks whether its
+// settings file is there at all.
 #pragma once
 
 #include <string>

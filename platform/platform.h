@@ -158,8 +158,10 @@ constexpr int32_t clockStart = 1000000;
 void use(Backend* b);  // installs the backend the free functions below talk to
 
 // Turns SIGTERM and Ctrl+C (SIGINT) into a quit request, which the backend reports through
-// quitRequested like the close button, so the program can end cleanly at any moment. The
-// program entry calls it first; tools that want the default (end at once) do not.
+// quitRequested like the close button, so the program can end cleanly at any moment, and
+// makes a write beyond the file size limit fail like one to a full disk instead of ending
+// the program. The program entry calls it first; tools that want the default (end at once)
+// do not.
 void catchQuitSignals();
 bool quitSignalled();
 Backend& backend();
@@ -241,7 +243,18 @@ double cosDeg(double deg);
 double atan2Deg(double y, double x);
 
 // --- text to integer: "+"/"-", then "$" hex, "%" binary or decimal digits ----------------
+// A number beyond 32 bits wraps like a 32-bit register.
 int32_t textToInt(std::string_view line);
+// The same conversion, false when the number does not fit in 32 signed bits (`value` is then
+// what textToInt gives), for files where such a number means damage.
+bool textToIntFits(std::string_view line, int32_t& value);
+
+// --- text for people -------------------------------------------------------------------------
+// The text with lines of at most `columns` characters (UTF-8 counted by character): a line
+// is broken at the space before a word that would run past the end, the space becoming the
+// line feed; a word longer than a line is broken where the line ends. Line feeds of the text
+// stay; every other character stays as it is. 0 columns leaves the text as it is.
+std::string wrapText(std::string_view text, size_t columns);
 
 // --- files ------------------------------------------------------------------------------
 // Reads the leading lines of a settings file: a line feed or a zero byte ends a line,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -309,7 +310,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     startMark("audio up");
     // One pixel of mouse travel turns the player by one degree, however large the window is.
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
-    s.width = w, s.height = h, s.depth = depth, s.rate = rate, s.fullscreen = depth != 0;
+    s.width = w, s.height = h, s.depth = depth, s.rate = rate, s.fullscreen = s.neverWindowed = depth != 0;
     auto marked = [](bool done, const char* what) {
         if (done) startMark(what);
         return done;
@@ -328,6 +329,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     startPacing(s);
     startInput(s);
     openPads(s);
+    keepFullScreenWhole(s);
     choosePicture(s);
     return true;
 }
@@ -390,6 +392,10 @@ static void switchFullscreen(SdlState& s, bool on) {
     if (!s.window || on == s.fullscreen) return;
     if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
     if (!on) SDL_SetWindowResizable(s.window, SDL_TRUE);
+    // SDL would bring back the window it began with, which for a full screen is the screen's
+    // size at the screen's corner: config.txt's size, centred, is the window the player knows.
+    if (!on && s.neverWindowed) placeFirstWindow(s);
+    s.neverWindowed = false;
     s.fullscreen = on;
     startPacing(s);
 }
@@ -449,7 +455,11 @@ static void logFrame(SdlState& s, int64_t busy) {
     using namespace std::chrono;
     long long us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     std::fprintf(s.frameLog, "%lld %d %d %lld %lld\n", us, s.drawsThisFrame, s.fillsThisFrame, (long long)busy, (long long)s.presentUs);
-    std::fflush(s.frameLog);  // read while the game runs
+    if (std::fflush(s.frameLog) == 0 && !std::ferror(s.frameLog)) return;  // read while the game runs
+    // A full disk or a file size limit: said once, and the game plays on without its log.
+    reportWarning("cannot write the frame log \"" + s.frameLogName + "\": " + std::strerror(errno) + "; no more frames are logged");
+    std::fclose(s.frameLog);
+    s.frameLog = nullptr;
 }
 
 void SdlBackend::present() {
@@ -467,6 +477,7 @@ void SdlBackend::present() {
     if (s.frameLog) logFrame(s, busy), s.frameBegan = steadyMicros();
     s.drawsThisFrame = s.fillsThisFrame = 0;
     pumpEvents(s);
+    keepFullScreenWhole(s);
     choosePicture(s);
 }
 
@@ -838,6 +849,10 @@ void SdlBackend::holdClock(bool held) {
     st->pads.weaponSteps = 0;
 }
 
+// Lines of a message box, in characters: some 500 pixels in the boxes' fonts, which fits the
+// smallest screen the game opens on and reads at a glance.
+static constexpr size_t messageColumns = 70;
+
 static bool displayAvailable(const SdlState& s) {
     if (switches().noMessageBox) return false;
     std::string driver = environment("SDL_VIDEODRIVER");
@@ -850,7 +865,8 @@ void SdlBackend::showError(const std::string& title, const std::string& message)
     if (!displayAvailable(s)) return;
     if (s.relative) SDL_SetRelativeMouseMode(SDL_FALSE), s.relative = false;  // let the user reach the box
     if (s.videoUp) SDL_ShowCursor(SDL_ENABLE);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
+    // The box is as wide as its longest line, however wide the screen.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapText(message, messageColumns).c_str(), nullptr);
 }
 
 }  // namespace plat

@@ -79,6 +79,7 @@ struct SdlState {
     int width = 0, height = 0;  // the picture's size, however large the window is drawn
     int depth = 0, rate = 0;    // as config.txt asks
     bool fullscreen = false, vsync = false;
+    bool neverWindowed = false;  // opened as a full screen and not left yet
     Pacer pacer;
     DrawState draw;
     std::vector<std::unique_ptr<SdlImage>> images;
@@ -141,6 +142,12 @@ void forgetBlit(SdlState& s, SdlCanvas& c);
 // Makes a new canvas ready to be copied by blit: its framebuffer, and on a context that has
 // not copied yet, a first copy that leaves the screen as it was.
 void readyBlit(SdlState& s, SdlCanvas& c);
+
+// Where a full screen was asked for but the window is not where SDL takes it to be, moves it
+// there: once no window manager carries the request out (sdl_window.cpp).
+void keepFullScreenWhole(SdlState& s);
+// Sizes and centres the window a full screen of the game's opening leaves as it ends.
+void placeFirstWindow(SdlState& s);
 
 // Sends stderr to /dev/null while it lives: the libraries under SDL report what the game
 // reports itself in its own words (no sound card, no Wayland display), and the game

@@ -7,7 +7,11 @@
 #      message, or play, and SIGTERM ending it at once;
 #   3. installed, ten copies started at once on a fresh player folder all play;
 #   4. installed and started in a folder with an unrelated config.txt: it plays in the
-#      player's folder and says why.
+#      player's folder and says why;
+#   5. under a file size limit (ulimit -f) that the exports exceed: each export is said once,
+#      no part of one is left, and play goes on;
+#   6. a settings.txt the player (here the user nobody) may not read: said once, and a full
+#      screen switched in play leaves the file as it was.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -123,5 +127,45 @@ plays_then_ends "an unrelated config.txt" $pid "$work/home.log" "$work/home.txt"
 says "$work/home.txt" "\"$work/start\" holds a config.txt but no map.txt" && says "$work/home.txt" "\"$player\"" ||
     fail "the game did not say which folder it took and why: $(cat "$work/home.txt")"
 [ "$(cat "$work/start/config.txt")" = "colour=blue" ] || fail "the unrelated config.txt was changed"
+
+# --- 5. a file size limit -------------------------------------------------------------------
+# 1000 blocks of 1 KiB: the frame log and settings.txt fit, each export (some MiB) does not.
+runfolder "$work/limit"
+(cd "$work/limit" && ulimit -f 1000 && TERVANA_FRAME_LOG=$work/limit.log exec "$build/tervana" >"$work/limit.txt" 2>&1) &
+pid=$!
+games+=($pid)
+plays_then_ends "a file size limit" $pid "$work/limit.log" "$work/limit.txt"
+for export in mapall.map mapcol.map maptyp.map maphight.map; do
+    [ "$(grep -c "\"$export\"" "$work/limit.txt")" = 1 ] || fail "a file size limit: $export was not said once: $(cat "$work/limit.txt")"
+done
+[ -z "$(ls -A "$work/limit" | grep '\.part$')" ] || fail "a file size limit left parts of files: $(ls -A "$work/limit")"
+
+# --- 6. a settings.txt that cannot be read ----------------------------------------------------
+# As root every file reads, so the game runs as nobody, in a folder it may write to: the
+# file could be replaced there.
+chmod 755 "$work"
+runfolder "$work/unread"
+printf 'Tervana-Einstellungen\r\n30 Lautst\xc3\xa4rke\r\n200 Maus\r\n0 Vollbild\r\n' >"$work/unread/settings.txt"
+cp "$work/unread/settings.txt" "$work/settings.before"
+chmod 000 "$work/unread/settings.txt"
+chmod 777 "$work/unread"
+(cd "$work/unread" && TERVANA_FRAME_LOG=$work/unread/frames.log exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    "$build/tervana" >"$work/unread.txt" 2>&1) &
+pid=$!
+games+=($pid)
+if poll 30 playing "$work/unread/frames.log"; then
+    wid=$(xdotool search --onlyvisible --pid $pid --name '^Tervana$' 2>/dev/null | tail -1)
+    xdotool windowfocus --sync "$wid" key F11
+    poll 20 says "$work/unread.txt" "last until it ends" || fail "an unreadable settings.txt: the switch did not say it is not kept"
+    kill -TERM $pid
+    pid_ends_within $pid 5
+    [ "$code" = 0 ] || fail "an unreadable settings.txt: SIGTERM ended with '$code'"
+else
+    fail "an unreadable settings.txt: play did not begin: $(cat "$work/unread.txt")"
+    kill -9 $pid 2>/dev/null
+fi
+[ "$(grep -c 'cannot read "settings.txt"' "$work/unread.txt")" = 1 ] && [ "$(grep -c 'last until it ends' "$work/unread.txt")" = 1 ] ||
+    fail "an unreadable settings.txt was not said once, nor its change once: $(cat "$work/unread.txt")"
+cmp -s "$work/settings.before" "$work/unread/settings.txt" || fail "an unreadable settings.txt was written over"
 
 report "robustness of the real program"

@@ -1,9 +1,8 @@
-// The pause, its menu and settings.txt, on the recording backend: Tapp::run driven frame by
-// frame by a script, the machine's clock stepping at every present.
+// The pause, its menu and the full screen switched in play, on the recording backend:
+// Tapp::run driven frame by frame by a script, the machine's clock stepping at every present.
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <optional>
 #include <tuple>
 #include <string>
 
@@ -248,64 +247,6 @@ TEST_F(PauseFixture, MenuByMouseAndResumingWaitsForTheButton) {
     EXPECT_EQ(rec.volume, 100);
     EXPECT_TRUE(rec.pointerHidden);
     EXPECT_EQ(std::make_pair(rec.pointerX, rec.pointerY), std::make_pair(320, 240));
-}
-
-// --- settings.txt -----------------------------------------------------------------------------
-
-TEST_F(AppFixture, SettingsRoundTrip) {
-    for (Settings s : {Settings{}, Settings{0, 25, true}, Settings{70, 400, false}}) {
-        ASSERT_TRUE(writeSettings("settings.txt", s));
-        EXPECT_EQ(readSettings("settings.txt"), s);
-    }
-    std::string text;
-    ASSERT_TRUE(plat::readFile("settings.txt", text));
-    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "Tervana-Einstellungen\r\n");
-    EXPECT_NE(text.find("70 Lautstärke"), std::string::npos) << text;
-}
-
-// Nothing the file holds stops the game: what cannot be read gives the default, line by line,
-// and lines after the known ones are left alone.
-TEST_F(AppFixture, SettingsFilesThatAreMissingDamagedOrForeignGiveDefaults) {
-    const Settings defaults;
-    struct Case {
-        const char* what;
-        std::optional<std::string> text;  // none: no file
-        Settings want;
-    } cases[] = {
-        {"missing", std::nullopt, defaults},
-        {"empty", "", defaults},
-        {"foreign", "1024\n768\n0\n60\n", defaults},
-        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), defaults},
-        {"cut short", "Tervana-Einstellungen\r\n40 Lautstärke\r\n", {40, 100, false}},
-        {"words for numbers", "Tervana-Einstellungen\nlaut\n$C8 hex\nja\n", {100, 200, false}},
-        {"out of range", "Tervana-Einstellungen\n101\n10\n2\n", defaults},
-        {"a later version's lines", "\xEF\xBB\xBFTervana-Einstellungen\n30\n75\n1\n7 neu\nmehr\n", {30, 75, true}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::remove("settings.txt");
-        if (c.text) writeText("settings.txt", *c.text);
-        EXPECT_EQ(readSettings("settings.txt"), c.want);
-        EXPECT_TRUE(rec.errors.empty());
-    }
-}
-
-// Tapp::init hands the settings over; the full screen only where config.txt asks for a window.
-TEST_F(AppFixture, InitAppliesTheSettings) {
-    ASSERT_TRUE(writeSettings("settings.txt", Settings{30, 200, true}));
-    for (int depth : {0, 32}) {
-        SCOPED_TRACE(depth);
-        writeText("config.txt", "1024\n768\n" + std::to_string(depth) + "\n60\n");
-        rec.full = depth != 0;
-        ASSERT_EQ(Tapp::init(), 0);
-        EXPECT_EQ(rec.volume, 30);
-        EXPECT_DOUBLE_EQ(rec.turnScale, 2.0);
-        EXPECT_TRUE(rec.full);
-    }
-    writeSettings("settings.txt", Settings{30, 200, false});
-    rec.full = true;  // config.txt's full screen stays
-    ASSERT_EQ(Tapp::init(), 0);
-    EXPECT_TRUE(rec.full);
 }
 
 // Alt+Enter or F11 switched the full screen during play: settings.txt says so at once. A full

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -32,6 +33,60 @@ TEST(TextToInt, ReadsSignBaseAndStopsAtTheFirstNonDigit) {
         {"- 5", 0},       {"$-5", 0},        {"1e3", 1},       {"0800", 800},     {"2147483647", INT32_MAX},
     };
     for (const TextCase& c : cases) EXPECT_EQ(plat::textToInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+// config.txt and map.txt read a number past 32 bits as it always was, wrapped; settings.txt
+// asks whether it fits, at both ends of the range and in every base.
+TEST(TextToInt, TellsWhetherTheNumberFitsAndWrapsWhereItDoesNot) {
+    const struct {
+        std::string text;
+        bool fits;
+        int32_t value;
+    } cases[] = {
+        {"2147483647", true, INT32_MAX},           {"2147483648", false, INT32_MIN},
+        {"-2147483648", true, INT32_MIN},          {"-2147483649", false, INT32_MAX},
+        {"$7fffffff", true, INT32_MAX},            {"$80000000", false, INT32_MIN},
+        {"-$80000000", true, INT32_MIN},           {"%1" + std::string(32, '0'), false, 0},
+        {"4294968320", false, 1024},               {"18446744073709551617", false, 1},
+        {std::string(40, '0') + "12", true, 12},  {"", true, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t v = 7;
+        EXPECT_EQ(plat::textToIntFits(c.text, v), c.fits) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(plat::textToInt(c.text), c.value) << c.text;
+    }
+}
+
+// A message box shows lines of a readable width: broken at spaces, a word longer than a line
+// broken where the line ends, characters counted rather than bytes; every word stays.
+TEST(WrapText, BreaksAtSpacesAndLongWordsHard) {
+    const struct {
+        const char* text;
+        size_t columns;
+        const char* want;
+    } cases[] = {
+        {"", 10, ""},
+        {"short line", 10, "short line"},
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {"one two three four", 7, "one two\nthree\nfour"},
+        {"a\nb c d", 3, "a\nb c\nd"},
+        {"cannot read \"/a/very/long/folder/name/bild.png\": not found", 12,
+         "cannot read\n\"/a/very/lon\ng/folder/nam\ne/bild.png\":\nnot found"},
+        {"Größe über Maß", 5, "Größe\nüber\nMaß"},
+        {"abcdef", 3, "abc\ndef"},
+        {"left as it is", 0, "left as it is"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::wrapText(c.text, c.columns), c.want) << c.text << " at " << c.columns;
+    // Every line of a long message fits, and its words are all there in their order.
+    std::string message;
+    for (int i = 0; i < 60; ++i) message += "word" + std::to_string(i) + (i % 7 ? " " : "-and-some-more ");
+    std::string wrapped = plat::wrapText(message, 40), rejoined = wrapped;
+    size_t longest = 0, from = 0;
+    for (size_t end; (end = wrapped.find('\n', from)) != std::string::npos; from = end + 1) longest = std::max(longest, end - from);
+    EXPECT_LE(std::max(longest, wrapped.size() - from), 40u) << wrapped;
+    std::replace(rejoined.begin(), rejoined.end(), '\n', ' ');
+    EXPECT_EQ(rejoined, message);
 }
 
 TEST(LineReader, EndsLinesAtLineFeedsZeroBytesAndTheEnd) {
