@@ -78,6 +78,7 @@ static bool shownFullscreen = false;
 static bool keptInMemory = false, toldKept = false;
 
 static void keep(const Settings& s) {
+    if (Replaying) return;  // watching a replay writes nothing into the folder, the settings neither
     if (!keptInMemory) {
         writeSettings(SettingsFile, s);
         return;

@@ -110,3 +110,18 @@ TEST_F(AppFixture, AnUnreadableSettingsFileIsSaidOnceAndNeverWrittenOver) {
         EXPECT_EQ(std::filesystem::is_directory(SettingsFile), c.told);
     }
 }
+
+// Watching a replay leaves the folder as it was: a change made while watching lasts until the
+// game ends.
+TEST_F(AppFixture, ChangesWhileWatchingAReplayAreNotWrittenDown) {
+    writeText("config.txt", "1024\n768\n0\n60\n");
+    ASSERT_TRUE(writeSettings(SettingsFile, Settings{70, 100, false}));
+    ASSERT_EQ(Tapp::init(), 0);
+    Replaying = true;
+    changeSettings(Settings{20, 100, false});
+    plat::setFullscreen(true);
+    keepSettings();
+    Replaying = false;
+    EXPECT_EQ(rec.volume, 20);
+    EXPECT_EQ(readSettings(SettingsFile), (Settings{70, 100, false}));
+}
