@@ -19,7 +19,9 @@ namespace plat {
 // would have done; the X server's notice of the change tells SDL the size it really has.
 void keepFullScreenWhole(SdlState& s) {
 #if defined(TERVANA_X11) && defined(SDL_VIDEO_DRIVER_X11)
-    if (!s.window || !s.fullscreen) return;
+    // Two round trips to the X server: a few times a second is soon enough to mend a picture
+    // no window manager placed, and keeps them out of most frames.
+    if (!s.window || !s.fullscreen || s.presents % 8 != 0) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(s.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
