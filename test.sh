@@ -7,7 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
-export TERVANA_NO_MESSAGEBOX=1
 # Tests and benchmarks on by name: play.sh and packaging/deb.sh configure the same folder without them.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTERVANA_TESTS=ON -DTERVANA_BENCH=ON
 cmake --build build -j2

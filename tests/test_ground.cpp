@@ -681,12 +681,16 @@ TEST_P(SdlGround, ChunksPreparedAheadAndCanvasesReusedShowTheSamePicture) {
     }
 }
 
-// A picture scaled to a larger window (a full screen without a mode of its size): OpenGL
-// filters each tile as it enlarges it, which copies of unfiltered chunks would not, so there
-// the ground is drawn tile by tile, with every decal by the pass, also after frames from the
-// chunks. The software renderer draws the frame at its own size and enlarges it once, so the
-// chunks serve there as in a window of the picture's size.
+// A picture scaled to a window of another size (a full screen without a mode of its size):
+// OpenGL filters each tile as it scales it, which copies of unfiltered chunks would not, so
+// there the ground is drawn tile by tile, with every decal by the pass, also after frames
+// from the chunks. The software renderer draws the frame at its own size and scales it once,
+// so the chunks serve there as in a window of the picture's size.
+// The window shrinks rather than grows: SDL's offscreen driver keeps the OpenGL surface it
+// made with the window, so the pixels of a larger window beyond it are undefined (whatever an
+// earlier test left in that memory), while a smaller one lies wholly on it.
 TEST_P(SdlGround, AScaledPictureShowsTheGroundOfItsTiles) {
+    constexpr int shownW = W / 2, shownH = H / 2;
     bool software = std::string(GetParam()) == "software";
     int cx = chunkCorner(20) + 77, cy = chunkCorner(30) + 41;
     for (int x = cx + 40; x < cx + W; x += 150)
@@ -696,11 +700,11 @@ TEST_P(SdlGround, AScaledPictureShowsTheGroundOfItsTiles) {
             BloodDecals.push_back(d);
         }
     for (int f = 0; f < 3; ++f) shot(true, cx, cy);  // the chunks made, the decals in them
-    SDL_SetWindowSize(sdl.st->window, W * 3 / 2, H * 3 / 2);
+    SDL_SetWindowSize(sdl.st->window, shownW, shownH);
     sdl.present();
     int w = 0, h = 0;
     SDL_GetWindowSize(sdl.st->window, &w, &h);
-    if (w != W * 3 / 2) GTEST_SKIP() << "this video driver keeps its window's size";
+    if (w != shownW) GTEST_SKIP() << "this video driver keeps its window's size";
     ASSERT_EQ(sdl.canvasesOffered(), software);
     auto picture = [&](plat::Backend& b) {
         plat::use(&b);
@@ -714,7 +718,7 @@ TEST_P(SdlGround, AScaledPictureShowsTheGroundOfItsTiles) {
         if (software) sdl.present();  // its frame reaches the window at the present
         int w = 0, h = 0;
         std::vector<uint8_t> px = windowPixels(sdl, w, h);
-        EXPECT_EQ(std::make_pair(w, h), std::make_pair(W * 3 / 2, H * 3 / 2));
+        EXPECT_EQ(std::make_pair(w, h), std::make_pair(shownW, shownH));
         return px;
     };
     std::vector<uint8_t> game = picture(sdl), tiles = picture(tilesOnly);

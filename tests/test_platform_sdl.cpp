@@ -202,6 +202,34 @@ TEST_P(SdlDraw, ImagesScaleAboutTheirCentreAndMirrorWhenNegative) {
     expectAt(38, 48, red);
 }
 
+// OpenGL fills the pixels whose centres the image covers, so an image whose corner lies at a
+// fraction starts at the nearest whole pixel; the software renderer must land on the same
+// ones, or the chunks of the ground and the screen agree with each other while both sit a
+// pixel off what OpenGL shows. Fractions of a half are left out: there the two rules differ.
+TEST_P(SdlDraw, ImagesAtAFractionalPositionLandOnTheNearestPixel) {
+    plat::Image* img = plain("white", 8, 8, 0xFFFFFFFF);
+    struct Case {
+        double left, top;  // the image's corner
+        int x, y;          // the first pixel it fills
+    } cases[] = {{10.3, 20.7, 10, 21}, {30.7, 40.2, 31, 40}, {-2.7, 50.4, 0, 50}, {52.4, -3.3, 52, 0}};
+    for (const Case& c : cases) sdl.drawImage(img, c.left + 4, c.top + 4);
+    grab();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("corner " + std::to_string(c.left) + ", " + std::to_string(c.top));
+        int right = int(std::lround(c.left)) + 8, bottom = int(std::lround(c.top)) + 8;  // one past the last
+        for (int y = c.y; y < bottom; ++y)
+            for (int x = c.x; x < right; ++x) expectAt(x, y, white);
+        for (int y = c.y; y < bottom; ++y) {
+            if (c.x > 0) expectAt(c.x - 1, y, black);
+            expectAt(right, y, black);
+        }
+        for (int x = c.x; x < right; ++x) {
+            if (c.y > 0) expectAt(x, c.y - 1, black);
+            expectAt(x, bottom, black);
+        }
+    }
+}
+
 TEST_P(SdlDraw, ImagesLoadedTogetherDoNotBleedIntoEachOther) {
     plat::Image* r = plain("red", 8, 8, 0xFF0000FF);
     plain("green", 8, 8, 0x00FF00FF);

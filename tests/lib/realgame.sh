@@ -10,6 +10,10 @@
 # clock in microseconds and the frame's draw calls first). A script adds its own clean-up
 # with `at_exit 'command'`.
 
+# Errors go to stderr only, where the scripts read them: a message box would wait for a click
+# that never comes. Exported, so that every program a script starts has it, however started.
+export TERVANA_NO_MESSAGEBOX=1
+
 work=$(mktemp -d)
 failures=0
 game=""
@@ -78,8 +82,7 @@ game_start() {
     shift
     out=$work/out.txt framelog=$work/frames.txt
     rm -f "$framelog" "$out"
-    (cd "$folder" && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} TERVANA_NO_MESSAGEBOX=1 \
-        TERVANA_FRAME_LOG="$framelog" exec "$@" >"$out" 2>&1) &
+    (cd "$folder" && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} TERVANA_FRAME_LOG="$framelog" exec "$@" >"$out" 2>&1) &
     game=$!
 }
 running() { kill -0 "$game" 2>/dev/null; }
