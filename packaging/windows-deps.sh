@@ -107,34 +107,67 @@ windows_build_libsdl2() {
   windows_configure "$1" --disable-sdltest --disable-libsamplerate --disable-dbus --disable-ibus
 }
 
-# Builds one library unless its folder is already there; sets windows_prefix to that folder.
-windows_build() {
-  local binary=$1 src version dir tmp
-  read -r src version < <(windows_source_of "$binary")
-  dir="$windows_cache/$src-$version-r$windows_deps_recipe"
-  windows_prefix=$dir
-  [ -f "$dir/.complete" ] && return 0
-  echo "Building $src $version for Windows into $dir"
-  windows_prepare_apt
+# Fetches and builds one version of a source package into its folder: 0 when built, 2 when
+# the registry does not serve that version, 1 when its build failed (the files are kept).
+windows_build_version() {
+  local src=$1 version=$2 dir=$3 tmp
   tmp=$(mktemp -d "$windows_cache/.build-$src-XXXXXX")
   if id _apt >/dev/null 2>&1; then chown _apt "$tmp"; fi
-  (
-    cd "$tmp"
-    apt-get "${windows_apt_options[@]}" source -q "$src=$version"
-    cd "$(find . -mindepth 1 -maxdepth 1 -type d -name "$src-*" | head -n 1)"
-    # The prefix is the final folder; the files are installed beside it and renamed there.
-    export PKG_CONFIG_LIBDIR=$TERVANA_WINDOWS_PKG_CONFIG_LIBDIR PKG_CONFIG_PATH=
-    "windows_build_$src" "$dir"
-    nice -n 10 make -j2
-    make install DESTDIR="$tmp/stage"
-    mkdir -p "$tmp/stage$dir/share/doc/$src"
-    cp debian/copyright "$tmp/stage$dir/share/doc/$src/copyright"
-    find "$tmp/stage$dir" -name '*.la' -delete
-    touch "$tmp/stage$dir/.complete"
-  ) || { echo "Building $src for Windows failed; its files are in $tmp" >&2; return 1; }
+  if ! (cd "$tmp" && apt-get "${windows_apt_options[@]}" source -q "$src=$version"); then
+    rm -rf "$tmp"
+    return 2
+  fi
+  echo "Building $src $version for Windows into $dir"
+  local tree
+  tree=$(find "$tmp" -mindepth 1 -maxdepth 1 -type d -name "$src-*" | head -n 1)
+  # The prefix is the final folder; the files are installed beside it and renamed there.
+  (cd "$tree" && export PKG_CONFIG_LIBDIR=$TERVANA_WINDOWS_PKG_CONFIG_LIBDIR PKG_CONFIG_PATH= &&
+    "windows_build_$src" "$dir" && nice -n 10 make -j2 && make install DESTDIR="$tmp/stage" &&
+    mkdir -p "$tmp/stage$dir/share/doc/$src" && cp debian/copyright "$tmp/stage$dir/share/doc/$src/copyright" &&
+    find "$tmp/stage$dir" -name '*.la' -delete && touch "$tmp/stage$dir/.complete") ||
+    { echo "Building $src $version for Windows failed; its files are in $tmp" >&2; return 1; }
   rm -rf "$dir"
   mv "$tmp/stage$dir" "$dir"
   rm -rf "$tmp"
+}
+
+# The versions of a source package the sources list offers, newest first.
+windows_source_versions() {
+  apt-cache "${windows_apt_options[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -u |
+    while read -r v; do echo "$v"; done | sort -r -V
+}
+
+# Builds the library of one binary package unless it is built already; sets windows_prefix
+# to its folder. The version is the one this release installs. Where the registry no longer
+# serves that version's sources (a security update's, at times), the newest one it serves
+# is built instead, said loudly, and <package>-<wanted version>-r<recipe>.uses names it, so
+# later runs reuse it without asking the registry.
+windows_build() {
+  local binary=$1 src wanted dir version built status
+  read -r src wanted < <(windows_source_of "$binary")
+  dir="$windows_cache/$src-$wanted-r$windows_deps_recipe"
+  windows_prefix=$dir
+  [ -f "$dir/.complete" ] && return 0
+  if [ -f "$dir.uses" ] && [ -f "$(cat "$dir.uses")/.complete" ]; then
+    windows_prefix=$(cat "$dir.uses")
+    return 0
+  fi
+  windows_prepare_apt
+  for version in "$wanted" $(windows_source_versions "$src" | grep -vxF "$wanted"); do
+    built="$windows_cache/$src-$version-r$windows_deps_recipe"
+    status=0
+    [ -f "$built/.complete" ] || windows_build_version "$src" "$version" "$built" || status=$?
+    [ $status = 2 ] && continue
+    [ $status = 0 ] || return 1
+    windows_prefix=$built
+    if [ "$version" != "$wanted" ]; then
+      echo "WARNING: the sources of $src $wanted are not to be had; built $src $version instead" >&2
+      echo "$built" > "$dir.uses"
+    fi
+    return 0
+  done
+  echo "No version of $src could be fetched from the sources list" >&2
+  return 1
 }
 
 windows_deps_main() {
