@@ -1,6 +1,7 @@
 // Backend-independent parts of the platform: dice, degrees, text conversion, files,
 // frame pacing and key counting. Both backends and the tools share them.
 #include "install.h"
+#include "os.h"
 #include "platform.h"
 
 #include <cerrno>
@@ -140,6 +141,20 @@ Switches switches() {
     s.noMessageBox = !environment("TERVANA_NO_MESSAGEBOX").empty();
     s.virtualPad = environment("TERVANA_VIRTUAL_PAD");
     return s;
+}
+
+void startMark(std::string_view what) {
+    static std::FILE* log = [] {
+        std::string name = switches().startLog, why;
+        return name.empty() ? nullptr : openOwnFile(name, true, why);
+    }();
+    if (!log) return;
+    using namespace std::chrono;
+    long long us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    // The memory resident at each step, to see where the peak is made.
+    std::fprintf(log, "%lld %.*s (resident %.1f MiB)\n", us, int(what.size()), what.data(),
+                 double(residentBytes()) / 1048576.0);
+    std::fflush(log);
 }
 
 std::string whereIs(const std::string& file) {

@@ -1,6 +1,7 @@
 // The platform's dealings with a POSIX system: files and folders, quit signals, the
 // process's own place and memory. platform/os_windows.cpp has the same functions for Windows.
 #include "install.h"
+#include "os.h"
 #include "platform.h"
 
 #include <dirent.h>
@@ -67,25 +68,6 @@ bool fileExists(const std::string& name) {
 std::string environment(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
-}
-
-void startMark(std::string_view what) {
-    static std::FILE* log = [] {
-        std::string name = switches().startLog, why;
-        return name.empty() ? nullptr : openOwnFile(name, true, why);
-    }();
-    if (!log) return;
-    using namespace std::chrono;
-    long long us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    // The memory resident at each step, to see where the peak is made.
-    long pages = 0, resident = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    std::fprintf(log, "%lld %.*s (resident %.1f MiB)\n", us, int(what.size()), what.data(),
-                 double(resident) * double(::sysconf(_SC_PAGESIZE)) / 1048576.0);
-    std::fflush(log);
 }
 
 bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
@@ -336,6 +318,68 @@ void keepStandardStreams() {
         int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (null >= 0 && null != fd) ::dup2(null, fd), ::close(null);
     }
+}
+
+std::string systemPlayerFolder() { return std::string(); }
+
+// --- what the platform's own files need -------------------------------------------------------
+
+std::FILE* openFile(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
+
+// Only a regular file is read, and only up to a bound: a pipe or a device named as a replay
+// must neither block nor fill the memory.
+bool readBounded(const std::string& name, size_t limit, std::string& out, std::string& why) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is no regular file";
+        ::close(fd);
+        return false;
+    }
+    if (uint64_t(st.st_size) > limit) {
+        why = "it is larger than any replay (" + std::to_string(st.st_size) + " bytes)";
+        ::close(fd);
+        return false;
+    }
+    out.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    out.resize(got);  // a file that shrank meanwhile reads as cut off
+    ::close(fd);
+    return true;
+}
+
+void startWriteBack(std::FILE* f) { ::sync_file_range(::fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+int openNullDevice() { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }
+
+// A graphics card the kernel drives: a DRM device, or NVIDIA's own driver.
+bool graphicsCard() {
+    bool found = false;
+    if (DIR* dri = opendir("/dev/dri")) {
+        while (dirent* e = readdir(dri))
+            if (std::strncmp(e->d_name, "card", 4) == 0 || std::strncmp(e->d_name, "renderD", 7) == 0) found = true;
+        closedir(dri);
+    }
+    return found || ::access("/dev/nvidiactl", F_OK) == 0;
+}
+
+uint64_t residentBytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return uint64_t(resident) * uint64_t(::sysconf(_SC_PAGESIZE));
 }
 
 }  // namespace plat

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Plays the Windows zip under Wine and Xvfb: unpacked into a folder with umlauts and spaces in
+# its name, the game shows its loading screens and plays (game frames in its frame log);
+# Escape and Enter on the score screen, and a close of the window, each end it with exit 0.
+# Then every golden replay is checked by tervana.exe. Wine's prefix lives in
+# build-windows/wine, set up on the first run (bounded) and reused.
+#   bash packaging/windows-smoke.sh [build-windows]
+set -uo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$src/build-windows}" && pwd)
+source "$src/tests/lib/realgame.sh"
+source "$src/packaging/windows-wine.sh"
+x_server
+wine_prefix "$build/wine" || exit 1
+
+zip=$(ls "$build"/Tervana-*-windows-x64.zip | tail -1)
+folder="$work/Spiele für Jürgen"
+mkdir -p "$folder"
+(cd "$folder" && cmake -E tar xf "$zip") || { fail "cannot unpack $zip"; report "Windows"; }
+game_dir=$(ls -d "$folder"/Tervana-*)
+
+# --- 1. a game: loading, play, Escape, Enter ------------------------------------------------
+TERVANA_SEED=4 game_start "$game_dir" "$wine" tervana.exe
+wait_logged 1 && echo "loading screens shown"
+wait_game_frames 30 && echo "30 game frames shown"
+press key Escape
+wait_score && press key Return
+ends_within 60
+[ "$code" = 0 ] || fail "Enter on the score screen ended with '$code', not 0: $(head -c 400 "$out")"
+for f in mapall.map mapcol.map maptyp.map maphight.map; do
+    [ -f "$game_dir/$f" ] || fail "$f was not written"
+done
+
+# --- 2. the window's close ----------------------------------------------------------------
+TERVANA_SEED=4 game_start "$game_dir" "$wine" tervana.exe
+wait_game_frames 10
+close_window
+ends_within 60
+[ "$code" = 0 ] || fail "closing the window ended with '$code', not 0: $(head -c 400 "$out")"
+
+# --- 3. the golden replays ------------------------------------------------------------------
+for replay in "$src"/tests/replays/*.replay; do
+    (cd "$game_dir" && timeout 600 "$wine" tervana.exe --check-replay "$replay") >"$work/replay.txt" 2>&1
+    result=$?
+    echo "replay $(basename "$replay"): exit $result, $(tail -c 300 "$work/replay.txt" | tr '\n' ' ')"
+    [ $result = 0 ] || fail "the replay $(basename "$replay") does not check under Windows"
+done
+report "Windows"
