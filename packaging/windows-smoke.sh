@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Plays the Windows zip under Wine and Xvfb: unpacked into a folder with umlauts and spaces in
 # its name, the game shows its loading screens and plays (game frames in its frame log);
-# Escape and Enter on the score screen, and a close of the window, each end it with exit 0.
-# Then every golden replay is checked by tervana.exe. Wine's prefix lives in
-# build-windows/wine, set up on the first run (bounded) and reused.
+# Escape and Enter on the score screen, and a close of the window, each end it with exit 0;
+# the exports it writes (and, the second time, replaces) are the native build's for the same
+# seed; started elsewhere, it plays in %APPDATA%\Tervana. Then every golden replay is
+# checked by tervana.exe. Wine's prefix lives in build-windows/wine, set up on the first run
+# (bounded) and reused. The native build in build/ gives the exports to compare with.
 #   bash packaging/windows-smoke.sh [build-windows]
 set -uo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,8 +39,29 @@ wait_game_frames 10
 close_window
 ends_within 60
 [ "$code" = 0 ] || fail "closing the window ended with '$code', not 0: $(head -c 400 "$out")"
+grep -q "cannot" "$out" && fail "the second game said: $(grep "cannot" "$out" | head -c 400)"
+mkdir -p "$work/native"
+(cd "$game_dir" && "$src/build/tools/map/tervana-map" --seed 4 --out "$work/native" >/dev/null)
+for f in mapall.map mapcol.map maptyp.map maphight.map; do
+    cmp -s "$game_dir/$f" "$work/native/$f" || fail "$f differs from the native build's for the same seed"
+done
 
-# --- 3. the golden replays ------------------------------------------------------------------
+# --- 3. started outside a run folder: the player's folder %APPDATA%\Tervana ----------------
+appdata=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -1)
+rm -rf "$appdata/Tervana"
+mkdir -p "$work/elsewhere"
+TERVANA_SEED=4 game_start "$work/elsewhere" "$wine" "$game_dir/tervana.exe"
+wait_game_frames 10
+for f in config.txt map.txt readme.txt baum.png s1.ogg; do
+    [ -f "$appdata/Tervana/$f" ] || fail "the player's folder lacks $f"
+done
+# Wine passes no Unix signal on as a console event to a window program, so Ctrl+C is not
+# tried here; the window's close ends this one.
+close_window
+ends_within 60
+[ "$code" = 0 ] || fail "closing the window ended with '$code', not 0: $(head -c 400 "$out")"
+
+# --- 4. the golden replays ------------------------------------------------------------------
 for replay in "$src"/tests/replays/*.replay; do
     (cd "$game_dir" && timeout 600 "$wine" tervana.exe --check-replay "$replay") >"$work/replay.txt" 2>&1
     result=$?
