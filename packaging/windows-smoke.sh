@@ -2,10 +2,11 @@
 # Plays the Windows zip under Wine and Xvfb: unpacked into a folder with umlauts and spaces in
 # its name, the game shows its loading screens and plays (game frames in its frame log);
 # Escape and Enter on the score screen, and a close of the window, each end it with exit 0;
-# the exports it writes (and, the second time, replaces) are the native build's for the same
-# seed; started elsewhere, it plays in %APPDATA%\Tervana. Then every golden replay is
-# checked by tervana.exe. Wine's prefix lives in build-windows/wine, set up on the first run
-# (bounded) and reused. The native build in build/ gives the exports to compare with.
+# the game it recorded checks on Linux; the exports it writes (and, the second time,
+# replaces) are the native build's for the same seed; started elsewhere, it plays in
+# %APPDATA%\Tervana. Then every golden replay is checked by tervana.exe. Wine's prefix lives
+# in build-windows/wine, set up on the first run (bounded) and reused. The native build in
+# build/ checks the replay and makes the exports to compare with.
 #   bash packaging/windows-smoke.sh [build-windows]
 set -uo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +26,10 @@ game_dir=$(ls -d "$folder"/Tervana-*)
 TERVANA_SEED=4 game_start "$game_dir" "$wine" tervana.exe
 wait_logged 1 && echo "loading screens shown"
 wait_game_frames 30 && echo "30 game frames shown"
+# Some play for the replay: a walk, a turn, fire.
+hold keydown w 60
+press mousemove_relative -- 90 0
+hold mousedown 1 36
 press key Escape
 wait_score && press key Return
 ends_within 60
@@ -32,6 +37,11 @@ ends_within 60
 for f in mapall.map mapcol.map maptyp.map maphight.map; do
     [ -f "$game_dir/$f" ] || fail "$f was not written"
 done
+# The game Windows recorded checks on Linux, checkpoint for checkpoint.
+cp "$game_dir/last.replay" "$work/windows.replay"
+"$src/build/tervana" --check-replay "$work/windows.replay" >"$work/check.txt" 2>&1 ||
+    fail "the replay recorded under Windows does not check on Linux: $(head -c 400 "$work/check.txt")"
+echo "recorded under Windows, checked on Linux: $(cat "$work/check.txt")"
 
 # --- 2. the window's close ----------------------------------------------------------------
 TERVANA_SEED=4 game_start "$game_dir" "$wine" tervana.exe

@@ -158,9 +158,9 @@ void startMark(std::string_view what) {
 }
 
 std::string whereIs(const std::string& file) {
-    size_t slash = file.rfind('/');
+    size_t slash = file.find_last_of(pathSeparators);
     std::string folder = slash == std::string::npos ? currentDirectory() : file.substr(0, slash + 1);
-    if (slash != std::string::npos && file[0] != '/') folder = currentDirectory() + "/" + folder;
+    if (slash != std::string::npos && !absolutePath(file)) folder = currentDirectory() + "/" + folder;
     if (folder.empty()) return "in the current folder";  // its path can no longer be found
     return "in the folder \"" + folder + "\"";
 }

@@ -25,6 +25,11 @@ int openNullDevice();
 // Whether the machine has a graphics card to draw with, not only a software rasteriser.
 bool graphicsCard();
 
+// What may stand between a path's parts ("/"; on Windows "\\" too), and whether a path starts
+// from a root (on Windows a drive, "C:/", or a share, "//server/") rather than the current folder.
+extern const char* const pathSeparators;
+bool absolutePath(const std::string& path);
+
 // The memory the process holds resident, in bytes; 0 when unknown.
 uint64_t residentBytes();
 

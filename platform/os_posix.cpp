@@ -373,6 +373,10 @@ bool graphicsCard() {
     return found || ::access("/dev/nvidiactl", F_OK) == 0;
 }
 
+const char* const pathSeparators = "/";
+
+bool absolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
 uint64_t residentBytes() {
     long pages = 0, resident = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {

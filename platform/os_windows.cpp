@@ -453,6 +453,14 @@ int openNullDevice() { return _open("NUL", _O_WRONLY | _O_BINARY); }
 // its other renderers, its software one last, where that fails.
 bool graphicsCard() { return true; }
 
+const char* const pathSeparators = "/\\";
+
+bool absolutePath(const std::string& path) {
+    bool separator0 = !path.empty() && (path[0] == '/' || path[0] == '\\');
+    bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+    return drive || (separator0 && path.size() >= 2 && (path[1] == '/' || path[1] == '\\'));
+}
+
 uint64_t residentBytes() {
     PROCESS_MEMORY_COUNTERS counters{};
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
