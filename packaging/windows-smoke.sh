@@ -71,7 +71,10 @@ close_window
 ends_within 60
 [ "$code" = 0 ] || fail "closing the window ended with '$code', not 0: $(head -c 400 "$out")"
 
-# --- 4. the golden replays ------------------------------------------------------------------
+# --- 4. the golden replays, one named by a path with umlauts and spaces -------------------------
+cp "$src/tests/replays/walk.replay" "$folder/"
+(cd "$game_dir" && "$wine" tervana.exe --check-replay "$folder/walk.replay") >"$work/replay.txt" 2>&1 ||
+    fail "a replay in \"$folder\" does not check: $(head -c 400 "$work/replay.txt")"
 for replay in "$src"/tests/replays/*.replay; do
     (cd "$game_dir" && timeout 600 "$wine" tervana.exe --check-replay "$replay") >"$work/replay.txt" 2>&1
     result=$?

@@ -322,6 +322,8 @@ void keepStandardStreams() {
 
 std::string systemPlayerFolder() { return std::string(); }
 
+std::vector<std::string> arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 // --- what the platform's own files need -------------------------------------------------------
 
 std::FILE* openFile(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 #include <psapi.h>
+#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -356,6 +357,19 @@ std::string systemPlayerFolder() {
     for (char& c : appData)
         if (c == '\\') c = '/';
     return appData + "/Tervana";
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    int n = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (!wide || n != argc) {
+        if (wide) LocalFree(wide);
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(utf8(wide[i]));
+    LocalFree(wide);
+    return out;
 }
 
 // ".<name>.<pid>-<serial>.part": the id of the process that made it, or 0.

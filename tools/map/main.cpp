@@ -195,8 +195,11 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     plat::keepStandardStreams();
+    std::vector<std::string> args = plat::arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& a : args) pointers.push_back(a.data());
     try {
-        return run(argc, argv);
+        return run(int(pointers.size()), pointers.data());
     } catch (const std::bad_alloc&) {
         std::fputs("tervana-map: the memory ran out; close other programs or allow the tool more memory\n", stderr);
     }
