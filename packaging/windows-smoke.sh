@@ -3,7 +3,8 @@
 # its name, the game shows its loading screens and plays (game frames in its frame log);
 # Escape and Enter on the score screen, and a close of the window, each end it with exit 0;
 # the game it recorded checks on Linux; the exports it writes (and, the second time,
-# replaces) are the native build's for the same seed; started elsewhere, it plays in
+# replaces) are the native build's for the same seed, and one held open by another program
+# is named in a message and keeps its content; started elsewhere, it plays in
 # %APPDATA%\Tervana. Then every golden replay is checked by tervana.exe. Wine's prefix lives
 # in build-windows/wine, set up on the first run (bounded) and reused. The native build in
 # build/ checks the replay and makes the exports to compare with.
@@ -55,6 +56,26 @@ mkdir -p "$work/native"
 for f in mapall.map mapcol.map maptyp.map maphight.map; do
     cmp -s "$game_dir/$f" "$work/native/$f" || fail "$f differs from the native build's for the same seed"
 done
+
+# --- 2b. an export another program holds open ------------------------------------------------
+# The game says so, naming the file, goes on, and the held file keeps its old content.
+x86_64-w64-mingw32-gcc-posix -municode -O2 "$src/tests/windows/hold_open.c" -o "$work/hold_open.exe" ||
+    fail "cannot build the helper that holds a file open"
+cp "$game_dir/mapall.map" "$work/mapall.before"
+"$wine" "$work/hold_open.exe" "$game_dir/mapall.map" 300 >"$work/hold.txt" 2>&1 &
+holder=$!
+at_exit "kill $holder"
+wait_for 60 "the helper to hold mapall.map open" grep -q holding "$work/hold.txt"
+TERVANA_SEED=5 game_start "$game_dir" "$wine" tervana.exe
+wait_game_frames 10
+close_window
+ends_within 60
+[ "$code" = 0 ] || fail "with mapall.map held open the game ended with '$code', not 0: $(head -c 400 "$out")"
+grep -q 'cannot replace "mapall.map": another program holds it open' "$out" ||
+    fail "no clear message for the export held open: $(head -c 400 "$out")"
+cmp -s "$game_dir/mapall.map" "$work/mapall.before" || fail "the held mapall.map changed"
+cmp -s "$game_dir/mapcol.map" "$work/native/mapcol.map" && fail "mapcol.map was not replaced with seed 5's"
+kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
 
 # --- 3. started outside a run folder: the player's folder %APPDATA%\Tervana ----------------
 appdata=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -1)

@@ -240,6 +240,16 @@ bool FileWriter::openBeside() {
     return f != nullptr;
 }
 
+// Windows refuses to replace a file that another program holds open as it refuses one the
+// user may not change ("access denied"); asking to delete it, sharing everything, tells
+// the two apart.
+static bool heldOpen(const std::string& name) {
+    HANDLE h = CreateFileW(wide(name).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // MoveFileEx with replacing swaps the whole file in one step, the new name's entry written
 // through to the disk before it returns; without replacing it only adds, so a file that
 // another process placed meanwhile stays, and counts as this one.
@@ -248,6 +258,8 @@ bool FileWriter::putInPlace() {
     if (MoveFileExW(wide(temp).c_str(), wide(target).c_str(), flags)) return true;
     DWORD code = GetLastError();
     if (adding && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) return true;
+    if (code == ERROR_ACCESS_DENIED && heldOpen(target)) code = ERROR_SHARING_VIOLATION;
+    SetLastError(code);
     error = describe(file, adding ? "create" : "replace");
     return false;
 }
