@@ -5,6 +5,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "actors/actors.h"
 #include "app/app.h"
@@ -61,9 +62,10 @@ int main(int argc, char** argv) {
     plat::keepStandardStreams();
     plat::startMark("main");
     if (!chooseSweep()) return 2;
-    std::string option = argc > 1 ? argv[1] : "";
-    if (argc == 3 && option == "--check-replay") return checkReplay(argv[2]);
-    if (argc != 1 && !(argc == 3 && option == "--replay")) {
+    std::vector<std::string> args = plat::arguments(argc, argv);
+    std::string option = args.size() > 1 ? args[1] : "";
+    if (args.size() == 3 && option == "--check-replay") return checkReplay(args[2]);
+    if (args.size() != 1 && !(args.size() == 3 && option == "--replay")) {
         std::cerr << "usage: tervana [--replay FILE | --check-replay FILE]\n";
         return 2;
     }
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
     plat::ReplayBackend replay(sdl);
     plat::use(&replay);
     try {
-        int status = argc == 3 ? watchReplay(replay, argv[2]) : play(replay);
+        int status = args.size() == 3 ? watchReplay(replay, args[2]) : play(replay);
         Tapp::closeScreen();
         return status;
     } catch (const std::bad_alloc&) {

@@ -112,8 +112,8 @@ int choosePlayFolder() {
     std::string data = installedDataFolder(plat::executablePath());
     // Not installed: a build plays where it is started; Tapp::init reports a missing config.txt.
     if (data.empty() || runFolderLacks(data).empty()) return 0;
-    std::string folder, error;
-    if (playerFolder(plat::environment("XDG_DATA_HOME"), plat::environment("HOME"), folder, error) &&
+    std::string folder = plat::systemPlayerFolder(), error;
+    if ((!folder.empty() || playerFolder(plat::environment("XDG_DATA_HOME"), plat::environment("HOME"), folder, error)) &&
         preparePlayerFolder(data, folder, error)) {
         std::string note = runFolderNote(data, folder);
         if (!note.empty()) plat::reportWarning(note);

@@ -21,5 +21,8 @@ bool makeDirectories(const std::string& path, std::string& error);  // new ones 
 // what is there (another start's copy counts as done); placeLink replaces it.
 bool copyFile(const std::string& from, const std::string& to, std::string& error);
 bool placeLink(const std::string& target, const std::string& path, std::string& error);
+// The player's folder where the system has a place of its own for a user's program files
+// (Windows: %APPDATA%/Tervana); empty where the desktop's rule (XDG_DATA_HOME) applies.
+std::string systemPlayerFolder();
 
 }  // namespace plat

@@ -340,6 +340,9 @@ void removeStaleTemporaries(const std::string& folder);
 // connection opened later takes its number and receives the program's messages. The
 // programs call it first thing.
 void keepStandardStreams();
+// The program's arguments as UTF-8 (on Windows taken from the system's wide command line:
+// the narrow argv there is in the local code page, where a name like "Jürgen" does not fit).
+std::vector<std::string> arguments(int argc, char** argv);
 
 bool fileExists(const std::string& name);
 // Where a file of this bare or relative name lies, for messages: "in the folder \"/x/y\"".

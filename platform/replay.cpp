@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "os.h"
+
 #include <zlib.h>
 
 #include <cerrno>
@@ -282,7 +284,7 @@ void ReplayWriter::put(const std::string& bytes) {
         return fail(std::strerror(errno));
     // Start writing the second out to the disk now, without waiting for it, so that even a
     // power cut loses little more than the last second.
-    ::sync_file_range(::fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE);
+    startWriteBack(f);
 }
 
 bool ReplayWriter::openOwn() {
@@ -380,38 +382,6 @@ void ReplayWriter::finish(ReplayEnd how, uint32_t total, int32_t score) {
 }
 
 // --- reading ----------------------------------------------------------------------------------
-
-// Only a regular file is read, and only up to a bound: a pipe or a device named as a replay
-// must neither block nor fill the memory.
-static bool readBounded(const std::string& name, size_t limit, std::string& out, std::string& why) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is no regular file";
-        ::close(fd);
-        return false;
-    }
-    if (uint64_t(st.st_size) > limit) {
-        why = "it is larger than any replay (" + std::to_string(st.st_size) + " bytes)";
-        ::close(fd);
-        return false;
-    }
-    out.resize(size_t(st.st_size));
-    size_t got = 0;
-    while (got < out.size()) {
-        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    out.resize(got);  // a file that shrank meanwhile reads as cut off
-    ::close(fd);
-    return true;
-}
 
 bool ReplayReader::readHeader(size_t& at, std::string& error) {
     auto* b = reinterpret_cast<const uint8_t*>(data.data());

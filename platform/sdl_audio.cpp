@@ -1,6 +1,5 @@
 // Sound for the SDL backend: the audio device, whose callback runs the mixer of
 // sdl_mix.cpp, and OGG files checked and decoded whole at load into the mixer's format.
-#include <fcntl.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <map>
 
+#include "os.h"
 #include "sdl_state.h"
 
 namespace plat {
@@ -28,7 +28,7 @@ static void mixCallback(void* user, Uint8* stream, int bytes) {
 
 QuietStderr::QuietStderr() {
     std::fflush(stderr);
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int null = openNullDevice();
     if (null < 0) return;
     saved = ::dup(2);
     ::dup2(null, 2);
@@ -155,7 +155,7 @@ static bool readOn(PageWalk& w, ogg_sync_state& sync, std::FILE* f) {
 // checksum; a cut leaves a page unfinished or the closing page missing. Returns what is
 // wrong, or "".
 static std::string pageDamage(const std::string& file) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
+    std::FILE* f = openFile(file, "rb");
     if (!f) return std::strerror(errno);
     char start[4] = {};
     bool ogg = std::fread(start, 1, 4, f) == 4 && std::memcmp(start, "OggS", 4) == 0;
@@ -287,7 +287,10 @@ static std::string openProblem(int code) {
 // every sample.
 SdlSound* decodeOgg(const std::string& file, std::string& error) {
     OggVorbis_File vf;
-    int opened = ov_fopen(file.c_str(), &vf);
+    // As ov_fopen does, with the name given as UTF-8 on every system.
+    std::FILE* fp = openFile(file, "rb");
+    int opened = fp ? ov_open_callbacks(fp, &vf, nullptr, 0, OV_CALLBACKS_DEFAULT) : OV_FALSE;
+    if (fp && opened != 0) std::fclose(fp);
     if (opened != 0) {
         error = pageDamage(file);
         if (error.empty()) error = openProblem(opened);

@@ -1,7 +1,5 @@
 // The SDL2 backend: window and renderer, drawing state, images, text, input, the clock
 // and error boxes. Sound lives in sdl_audio.cpp, the image atlas in sdl_atlas.cpp.
-#include <dirent.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include <new>
 #include <utility>
 
+#include "os.h"
 #include "sdl_state.h"
 
 namespace plat {
@@ -89,17 +88,6 @@ static void startPacing(SdlState& s) {
         s.vsync = SDL_RenderSetVSync(s.renderer, want ? 1 : 0) == 0 ? want : false;
     }
     s.pacer.start(s.vsync ? 0 : s.rate, int64_t(steadyMillis()));
-}
-
-// A graphics card the kernel drives: a DRM device, or NVIDIA's own driver.
-static bool graphicsCard() {
-    bool found = false;
-    if (DIR* dri = opendir("/dev/dri")) {
-        while (dirent* e = readdir(dri))
-            if (std::strncmp(e->d_name, "card", 4) == 0 || std::strncmp(e->d_name, "renderD", 7) == 0) found = true;
-        closedir(dri);
-    }
-    return found || ::access("/dev/nvidiactl", F_OK) == 0;
 }
 
 // Without a graphics card OpenGL is Mesa's software rasteriser: loading it took a quarter of

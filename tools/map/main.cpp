@@ -121,9 +121,9 @@ bool writeExports(const std::string& dir) {
 // Said when the current folder has no map.txt but the game is installed: the player's own
 // map.txt is in the player's folder, where the installed game plays.
 std::string whereTheGamesMapIs() {
-    std::string folder, error;
+    std::string folder = plat::systemPlayerFolder(), error;
     if (plat::pathExists("map.txt") || installedDataFolder(plat::executablePath()).empty() ||
-        !playerFolder(plat::environment("XDG_DATA_HOME"), plat::environment("HOME"), folder, error))
+        (folder.empty() && !playerFolder(plat::environment("XDG_DATA_HOME"), plat::environment("HOME"), folder, error)))
         return std::string();
     return " The installed game keeps its map.txt in \"" + folder + "\": run tervana-map there.";
 }
@@ -194,8 +194,11 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     plat::keepStandardStreams();
+    std::vector<std::string> args = plat::arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& a : args) pointers.push_back(a.data());
     try {
-        return run(argc, argv);
+        return run(int(pointers.size()), pointers.data());
     } catch (const std::bad_alloc&) {
         std::fputs("tervana-map: the memory ran out; close other programs or allow the tool more memory\n", stderr);
     }
