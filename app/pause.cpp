@@ -212,7 +212,10 @@ PauseEnd pauseGame() {
     plat::holdClock(true);
     plat::showPointer();
     forgetPresses();
+    // Where the pointer rests when the menu opens (the centre, in play) selects nothing: the
+    // menu opens on Weiter, and pointing selects once the pointer moves.
     Menu m;
+    m.pointerX = plat::mouseX(), m.pointerY = plat::mouseY();
     while (!over(m)) {
         drawStill();
         drawMenu(m);

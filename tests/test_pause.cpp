@@ -187,7 +187,6 @@ TEST_F(PauseFixture, ThePictureUnderTheMenuIsTheLastFramesPicture) {
 TEST_F(PauseFixture, MenuKeysChangeTheSettingsAndEnd) {
     ScreenWidth = 1024, ScreenHeight = 768;
     startPlay();
-    rec.pointerX = rec.pointerY = 0;  // away from the rows, so that only the keys select
     std::vector<int> steps = {
         plat::KeyDown,   // Lautstärke
         plat::KeyLeft,   // 90 %

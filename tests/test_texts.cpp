@@ -83,7 +83,8 @@ TEST(Texts, TheGermanWorldStepsAreThePassesCaptions) {
     for (int n = 0; n < WorldSteps; ++n) EXPECT_EQ(std::string(text(worldStepText(n), Language::German)), worldStepCaption(n)) << n;
 }
 
-// Without a choice, every screen is the German one the game has always drawn.
+// Once English is chosen, every screen draws its English texts: each loading screen's caption
+// and lines, the display's labels and score, the menu's rows and the score screen.
 TEST_F(Screens, EnglishOnEveryScreenOnceChosen) {
     drawAll(Language::English, true);
     const Language E = Language::English;
@@ -115,6 +116,7 @@ TEST_F(Screens, EnglishOnEveryScreenOnceChosen) {
     EXPECT_EQ(strings(score), std::vector<std::string>{"Score: " + std::to_string(Player->EP)});
 }
 
+// Without a choice, every screen is the German one the game has always drawn.
 TEST_F(Screens, GermanAsEverWithoutAChoice) {
     drawAll(Language::German, false);
     auto lines = strings(loading);
