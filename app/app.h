@@ -42,6 +42,12 @@ void randomLandCell(int& x, int& y, const LandBlocks* land = nullptr);
 // cell drawn now, and centres the pointer.
 void startPlay();
 void playFrame();   // one frame of play, from clearing the screen to presenting it
+// The detailed display's word on an empty weapon (hud.cpp): startPlay forgets the last one;
+// playFrame tells, before the shots, whether the player asks to fire and the selected weapon
+// is empty, so that an attempt's start sounds EmptyWeaponSound once and flashes its label.
+extern plat::Sound* EmptyWeaponSound;
+void startHud();
+void hudFireRequest(bool wanted, bool selectedEmpty);
 void startScore();  // forgets Enter and Space presses made before the score screen shows
 bool scoreFrame();  // one frame of the score screen; true once Enter or Space was pressed
 
@@ -113,10 +119,16 @@ struct OutsidePlay {
 };
 
 // --- what the player sets, kept in settings.txt in the play folder ------------------------
+// The languages of the texts the game draws (texts.h), in the order the menu steps through them.
+enum class Language { German, English, count };
 struct Settings {
     int volume = 100;       // percent of every sound, 0..100 in steps of 10
     int sensitivity = 100;  // hundredths of a degree of turn per pixel of mouse travel
     bool fullscreen = false;
+    Language language = Language::German;
+    // The heads-up display adds numbers, the selected weapon, the score and a word when the
+    // selected weapon is empty; without it, the six bars alone.
+    bool detailedHud = false;
     bool operator==(const Settings&) const = default;
 };
 extern Settings PlayerSettings;

@@ -16,6 +16,8 @@ void resetGame() {
     TMap::paramsFixed = false;
     Player.reset();
     PlayerSettings = Settings{};
+    EmptyWeaponSound = nullptr;
+    startHud();
     resetActors();
     groundRelease();
     std::memset(worldgrid, 0, sizeof worldgrid);

@@ -1,15 +1,71 @@
-// The heads-up display: life and the five weapons' ammunition as bars in the top-left.
+// The heads-up display: life and the five weapons' ammunition as bars in the top-left; the
+// detailed display adds to them without moving them.
 #include "actors/actors.h"
 #include "app.h"
+#include "texts.h"
 
+#include <algorithm>
 #include <string>
+
+plat::Sound* EmptyWeaponSound = nullptr;
+
+namespace {
 
 // Length and colour of a bar both follow L = v / 1000 * 255, held as a float: red grows
 // with the value. The length is not clamped, so a value above 1000 draws past 255 pixels.
-static void drawBar(double value, int y) {
+void drawBar(double value, int y) {
     float L = float(value / 1000.0 * 255.0);
     plat::setColor(int(L), int(255 - L), 128);
     plat::drawRect(20, y, L, 18);
+}
+
+std::string weaponLabel(int i) { return text(Text::WeaponLabel) + std::to_string(i + 1) + ":"; }
+
+// The detailed display's columns right of a full bar: the number, then the selected weapon's mark.
+constexpr int numberLeft = 282, markLeft = 330;
+
+bool wasRefused = false;  // the last frame asked the empty weapon to fire
+int flashFrames = 0;      // frames of play the refused weapon's label still flashes
+
+// What a request to fire with an empty weapon shows: as long as a short blink, whatever the
+// frame rate.
+int flashLength() { return std::max(1, (ScreenHertz > 0 ? ScreenHertz : 60) * 2 / 5); }
+
+// A shot costs one unit while a weapon holds 0 or more, so n units are n + 1 shots: the
+// number is the shots left, 0 exactly when the weapon is empty.
+std::string shotsLeft(int32_t units) { return std::to_string(std::max<int64_t>(0, int64_t(units) + 1)); }
+
+void drawDetails() {
+    plat::setColor(255, 255, 255);
+    plat::drawText(std::to_string(std::max(0, int(Player->HP))), numberLeft, 2);
+    for (int i = 0; i < 5; ++i) plat::drawText(shotsLeft(Player->weapons[size_t(i)]), numberLeft, 20 * i + 22);
+    std::string score = text(Text::HudScore) + std::to_string(Player->EP);
+    plat::drawText(score, ScreenWidth - 8 * int(score.size()) - 4, 2);
+    int w = std::clamp(Player->weapon, 0, 4);
+    plat::setColor(255, 210, 0);
+    plat::drawText("<", markLeft, 20 * w + 22);
+    if (flashFrames > 0) {
+        plat::drawRect(0, 20 * w + 21, 26, 18);
+        plat::setColor(200, 0, 0);
+        plat::drawText(weaponLabel(w), 0, 20 * w + 22);
+    }
+    plat::setColor(255, 255, 255);
+}
+
+}  // namespace
+
+void startHud() { wasRefused = false, flashFrames = 0; }
+
+// A request counts once when it starts: pressing the button on an empty weapon, running dry
+// while holding it, or choosing an empty weapon while holding it; holding on says nothing more.
+void hudFireRequest(bool wanted, bool selectedEmpty) {
+    bool refused = wanted && selectedEmpty;
+    if (flashFrames > 0) --flashFrames;
+    if (refused && !wasRefused && PlayerSettings.detailedHud) {
+        plat::playSound(EmptyWeaponSound);
+        flashFrames = flashLength();
+    }
+    wasRefused = refused;
 }
 
 int Tapp::drawhub() {
@@ -17,9 +73,10 @@ int Tapp::drawhub() {
     drawBar(Player->HP, 1);
     for (int i = 0; i < 5; ++i) {
         drawBar(Player->weapons[size_t(i)], 20 * i + 21);
-        plat::drawText("W" + std::to_string(i + 1) + ":", 0, 20 * i + 22);
+        plat::drawText(weaponLabel(i), 0, 20 * i + 22);
     }
     // Drawn last, so it takes the colour of the fifth weapon's bar.
-    plat::drawText("HP:", 0, 0);
+    plat::drawText(text(Text::HudLife), 0, 0);
+    if (PlayerSettings.detailedHud) drawDetails();
     return 0;
 }

@@ -2,6 +2,7 @@
 // each stage announced by a progress screen.
 #include "actors/actors.h"
 #include "app.h"
+#include "texts.h"
 #include "world/world.h"
 
 #include <future>
@@ -55,6 +56,7 @@ void loadItems() {
 
 void loadShotSounds() {
     for (int n = 0; n < 5; ++n) loadSoundInto(ShotSounds[size_t(n)], "s" + std::to_string(n + 1) + ".ogg");
+    loadSoundInto(EmptyWeaponSound, "klick.ogg");
 }
 
 void loadDeathSound() { loadSoundInto(DeathSound, "t.ogg"); }
@@ -69,9 +71,11 @@ void saveMaps() {
 }
 
 // A loading stage loads assets or writes files by `work`, or shows the world's step `step`
-// (worldwork.cpp), whose caption it shows.
+// (worldwork.cpp), whose caption it shows. `key` is what its screen says, in the player's
+// language; `caption` (the German text) names the stage in messages and marks.
 struct Stage {
     int percent;
+    Text key;
     const char* caption;
     void (*work)();
     int step = -1;
@@ -80,25 +84,26 @@ struct Stage {
     // hold up the next frame.
     bool besideItsScreen = false;
     const char* title() const { return step < 0 ? caption : worldStepCaption(step); }
+    const char* shown() const { return text(step < 0 ? key : worldStepText(step)); }
 };
 
 const Stage stages[] = {
-    {0, "Tiles", loadTiles},
-    {3, "Figuren", loadFigures},
-    {6, "Schuesse", loadShots},
-    {9, "Blut wird abgezapft", loadBlood},
-    {13, "Item", loadItems},
-    {20, nullptr, nullptr, 0},
-    {25, nullptr, nullptr, 1},
-    {35, nullptr, nullptr, 2},
-    {40, nullptr, nullptr, 3},
-    {55, nullptr, nullptr, 4},
-    {70, nullptr, nullptr, 5},
-    {80, "Sounds werden aufgenommen", loadShotSounds},
-    {85, "Leute sterben nicht lautlos!", loadDeathSound},
-    {88, nullptr, nullptr, 6},
-    {90, nullptr, nullptr, 7},
-    {90, "Maps speichern", saveMaps, -1, true},
+    {0, Text::StageTiles, "Tiles", loadTiles},
+    {3, Text::StageFigures, "Figuren", loadFigures},
+    {6, Text::StageShots, "Schuesse", loadShots},
+    {9, Text::StageBlood, "Blut wird abgezapft", loadBlood},
+    {13, Text::StageItems, "Item", loadItems},
+    {20, Text::count, nullptr, nullptr, 0},
+    {25, Text::count, nullptr, nullptr, 1},
+    {35, Text::count, nullptr, nullptr, 2},
+    {40, Text::count, nullptr, nullptr, 3},
+    {55, Text::count, nullptr, nullptr, 4},
+    {70, Text::count, nullptr, nullptr, 5},
+    {80, Text::StageSounds, "Sounds werden aufgenommen", loadShotSounds},
+    {85, Text::StageDeathSound, "Leute sterben nicht lautlos!", loadDeathSound},
+    {88, Text::count, nullptr, nullptr, 6},
+    {90, Text::count, nullptr, nullptr, 7},
+    {90, Text::StageMaps, "Maps speichern", saveMaps, -1, true},
 };
 
 // The memory may run out in any stage (a machine under a memory limit): the player learns
@@ -167,7 +172,7 @@ int Tapp::laden() {
         // the screen meanwhile.
         std::future<void> beside;
         if (stage.besideItsScreen) beside = std::async(std::launch::async, [&stage] { stageWork(stage); });
-        ladeb(stage.percent, stage.title());
+        ladeb(stage.percent, stage.shown());
         // Begun before the first screen, the world would slow the window's opening (the
         // program and the X server share two cores) by more than it gains; from here on the
         // screens' waits for their frames leave it a core.
@@ -189,24 +194,17 @@ int Tapp::laden() {
     return 0;
 }
 
-static const std::pair<int, const char*> helpLines[] = {
-    {50, "Steuere die braune Figur in der Mitte"},
-    {70, "mit WASD oder Pfeiltasten"},
-    {90, "Maus zum drehen und schießen"},
-    {110, "(Linke Maustaste kann gedrückt gehalten werden)"},
-    {130, "Die Figuren mit der Lebensanzeige sind Gegener, der Rest Items"},
-    {150, "1-5 Waffenauswahl"},
-    {170, "Oben links, 1. Balken Leben,"},
-    {190, "Oben links, 2.-6. Balken Munition für die Waffen"},
-    {230, "Die Datei map.txt enthällt die Parameter für die Map (readme.txt)"},
+static const std::pair<int, Text> helpLines[] = {
+    {50, Text::Help1}, {70, Text::Help2},  {90, Text::Help3},  {110, Text::Help4}, {130, Text::Help5},
+    {150, Text::Help6}, {170, Text::Help7}, {190, Text::Help8}, {230, Text::Help9},
 };
 
 int Tapp::ladeb(int percent, const std::string& caption) {
     const int W = ScreenWidth, H = ScreenHeight;
     plat::clear();
     plat::setColor(128, 128, 128);
-    plat::drawText("Loading Tervana", 5, 5);
-    plat::drawText("Eine neue Insel bei jedem Start - viel Glück!", 5, 25);
+    plat::drawText(text(Text::LoadingTitle), 5, 5);
+    plat::drawText(text(Text::LoadingTagline), 5, 25);
     plat::drawRect(20, H / 2 - 20, W - 40, 40);
     // 2.55 held as a float is 2.5499999523...; the product is taken exactly (a float product
     // would round 50.99999 back up to 51), so 20 % gives green 50.
@@ -214,8 +212,8 @@ int Tapp::ladeb(int percent, const std::string& caption) {
     plat::setColor(255 - g, g, 0);
     plat::drawRect(21, H / 2 - 19, W - 38, 38);
     plat::setColor(255, 255, 255);
-    plat::drawText("Lade: " + caption, W / 2 - 100, H / 2 + 25);
-    for (auto& [dy, text] : helpLines) plat::drawText(text, 0, H / 2 + dy);
+    plat::drawText(text(Text::LoadingPrefix) + caption, W / 2 - 100, H / 2 + 25);
+    for (auto& [dy, line] : helpLines) plat::drawText(text(line), 0, H / 2 + dy);
     plat::present();
     return 0;
 }

@@ -8,13 +8,14 @@
 
 #include "actors/actors.h"
 #include "app.h"
+#include "texts.h"
 #include "world/world.h"
 
 namespace {
 
-enum Item { Resume, Volume, Sensitivity, Fullscreen, EndGame, itemCount };
-constexpr std::array<const char*, itemCount> labels = {"Weiter", "Lautstärke", "Mausempfindlichkeit", "Vollbild",
-                                                       "Spiel beenden"};
+enum Item { Resume, Volume, Sensitivity, Fullscreen, LanguageItem, Display, EndGame, itemCount };
+constexpr std::array<Text, itemCount> labels = {Text::Resume,        Text::Volume,       Text::Sensitivity, Text::Fullscreen,
+                                                Text::LanguageEntry, Text::DisplayEntry, Text::EndGame};
 // The turn's steps in hundredths of a degree per pixel; 100 is one degree, as without a menu.
 constexpr std::array<int, 10> sensitivities = {25, 50, 75, 100, 125, 150, 200, 250, 300, 400};
 
@@ -24,9 +25,10 @@ struct Menu {
     std::optional<PauseEnd> end;
 };
 
-// Rows of 31 characters: 21 for the label, 10 for the value. The text scale grows with the
-// screen so the menu reads the same at 640 x 480 and at 1920 x 1080.
-constexpr int labelChars = 21, rowChars = 31;
+// Rows of 33 characters: 21 for the label, 12 for the value ("ausführlich"). The text scale
+// grows with the screen so the menu reads the same at 640 x 480 and at 1920 x 1080; the menu
+// is the title (48 high at scale 1) and 24 for each row, and its panel reaches 8 beyond.
+constexpr int labelChars = 21, rowChars = 33, menuHeight = 48 + 24 * itemCount;
 struct Layout {
     int k, left, top;  // text scale, the rows' left edge, the title's top
     int rowTop(int i) const { return top + 48 * k + 24 * k * i; }
@@ -36,7 +38,12 @@ struct Layout {
 
 Layout layout() {
     int k = std::max(1, std::min(ScreenWidth / 320, ScreenHeight / 240));
-    return Layout{k, (ScreenWidth - 8 * k * rowChars) / 2, (ScreenHeight - 168 * k) / 2};
+    return Layout{k, (ScreenWidth - 8 * k * rowChars) / 2, (ScreenHeight - menuHeight * k) / 2};
+}
+
+// Characters, not bytes: "ä" is two bytes of UTF-8 and one character on the screen.
+int characters(const std::string& s) {
+    return int(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // The row under a screen point, or -1.
@@ -57,7 +64,9 @@ std::string valueText(int item) {
     const Settings& s = PlayerSettings;
     if (item == Volume) return "< " + percent(s.volume) + " >";
     if (item == Sensitivity) return "< " + degrees(s.sensitivity) + " >";
-    if (item == Fullscreen) return plat::fullscreen() ? "An" : "Aus";
+    if (item == Fullscreen) return text(plat::fullscreen() ? Text::On : Text::Off);
+    if (item == LanguageItem) return languageName(s.language);
+    if (item == Display) return text(s.detailedHud ? Text::DisplayDetailed : Text::DisplaySimple);
     return std::string();
 }
 
@@ -79,13 +88,16 @@ void change(int item, int dir) {
     if (item == Volume) s.volume = stepVolume(s.volume, dir);
     if (item == Sensitivity) s.sensitivity = stepSensitivity(s.sensitivity, dir);
     if (item == Fullscreen) plat::setFullscreen(!plat::fullscreen());
+    int languages = int(Language::count);
+    if (item == LanguageItem) s.language = Language((int(s.language) + languages + dir) % languages);
+    if (item == Display) s.detailedHud = !s.detailedHud;
     if (s != PlayerSettings) changeSettings(s);
     keepSettings();
 }
 
 void choose(Menu& m) {
     if (m.selected == Resume) m.end = PauseEnd::Resume;
-    if (m.selected == Fullscreen) change(Fullscreen, 1);
+    if (m.selected == Fullscreen || m.selected == LanguageItem || m.selected == Display) change(m.selected, 1);
     if (m.selected == EndGame) m.end = PauseEnd::EndGame;
 }
 
@@ -152,7 +164,7 @@ void drawRow(const Layout& l, int i, bool selected) {
     if (selected) plat::setColor(255, 210, 0);
     else plat::setColor(255, 255, 255);
     plat::setScale(l.k, l.k);
-    plat::drawText(labels[size_t(i)], l.left, y + 2 * l.k);
+    plat::drawText(text(labels[size_t(i)]), l.left, y + 2 * l.k);
     plat::drawText(valueText(i), l.valueLeft(), y + 2 * l.k);
     plat::setScale(1, 1);
 }
@@ -165,11 +177,12 @@ void drawMenu(const Menu& m) {
     plat::setColor(0, 0, 0);
     plat::setAlpha(0.6);
     plat::drawRect(0, 0, ScreenWidth, ScreenHeight);
-    plat::drawRect(l.left - 12 * l.k, l.top - 8 * l.k, l.width() + 24 * l.k, 184 * l.k);
+    plat::drawRect(l.left - 12 * l.k, l.top - 8 * l.k, l.width() + 24 * l.k, (menuHeight + 16) * l.k);
     plat::setAlpha(1);
     plat::setColor(255, 255, 255);
     plat::setScale(2 * l.k, 2 * l.k);
-    plat::drawText("Pause", (ScreenWidth - 80 * l.k) / 2, l.top);
+    std::string title = text(Text::PauseTitle);
+    plat::drawText(title, (ScreenWidth - 16 * l.k * characters(title)) / 2, l.top);
     plat::setScale(1, 1);
     for (int i = 0; i < itemCount; ++i) drawRow(l, i, i == m.selected);
     plat::setColor(255, 255, 255);
@@ -199,7 +212,10 @@ PauseEnd pauseGame() {
     plat::holdClock(true);
     plat::showPointer();
     forgetPresses();
+    // Where the pointer rests when the menu opens (the centre, in play) selects nothing: the
+    // menu opens on Weiter, and pointing selects once the pointer moves.
     Menu m;
+    m.pointerX = plat::mouseX(), m.pointerY = plat::mouseY();
     while (!over(m)) {
         drawStill();
         drawMenu(m);

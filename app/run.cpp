@@ -2,6 +2,7 @@
 // score screen.
 #include "actors/actors.h"
 #include "app.h"
+#include "texts.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ void startPlay() {
     plat::movePointer(ScreenWidth / 2, ScreenHeight / 2);
     // Its first view's chunks of ground a frame at a time, not all in the first frame.
     groundPaintLimit(1);
+    startHud();
 }
 
 // Steps 2-5: independent tests, so opposite keys both move and diagonals take two moves.
@@ -53,8 +55,12 @@ static void chooseWeapon() {
 
 static void fire() {
     int x = int(Player->X), y = int(Player->Y);
-    if (plat::mouseDown(1)) tshot::neu(x, y, -Player->Side, Player->weapon, Player);
-    if (plat::keyDown(plat::KeyEnter)) tshot::neu(x, y, -Player->Side, 0, nullptr);
+    bool empty = unsigned(Player->weapon) < Player->weapons.size() && Player->weapons[size_t(Player->weapon)] < 0;
+    bool button = plat::mouseDown(1);
+    if (button) tshot::neu(x, y, -Player->Side, Player->weapon, Player);
+    bool enter = plat::keyDown(plat::KeyEnter);
+    if (enter) tshot::neu(x, y, -Player->Side, 0, nullptr);
+    hudFireRequest(button || enter, empty);
 }
 
 // One degree per pixel of horizontal travel; the pointer goes back to the centre so the
@@ -105,7 +111,7 @@ bool scoreFrame() {
     plat::clear();
     plat::setColor(255, 255, 255);
     plat::setScale(5, 5);
-    plat::drawText("Score: " + std::to_string(Player->EP), ScreenWidth / 2, ScreenHeight / 2);
+    plat::drawText(text(Text::ScoreLabel) + std::to_string(Player->EP), ScreenWidth / 2, ScreenHeight / 2);
     plat::present();
     return plat::keyHits(plat::KeyEnter) > 0 || plat::keyHits(plat::KeySpace) > 0 || plat::keyHits(plat::KeyPadA) > 0 ||
            plat::keyHits(plat::KeyPadStart) > 0;

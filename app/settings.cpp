@@ -45,6 +45,8 @@ Settings readSettings(const std::string& file, std::string* unreadable) {
         read.volume = valueOr(in.readLine(), 0, 100, s.volume);
         read.sensitivity = valueOr(in.readLine(), 25, 400, s.sensitivity);
         read.fullscreen = valueOr(in.readLine(), 0, 1, s.fullscreen) == 1;
+        read.language = Language(valueOr(in.readLine(), 0, int(Language::count) - 1, int(s.language)));
+        read.detailedHud = valueOr(in.readLine(), 0, 1, s.detailedHud) == 1;
     }
     // A file that is not there (a dangling link neither) is the first start, not trouble.
     bool there = !plat::realPath(file).empty();
@@ -61,7 +63,9 @@ bool writeSettings(const std::string& file, const Settings& s) {
               out.writeLine(std::to_string(s.volume) + " Lautstärke in Prozent, 0 bis 100") &&
               out.writeLine(std::to_string(s.sensitivity) +
                             " Mausempfindlichkeit: Hundertstel Grad Drehung je Pixel Mausweg, 25 bis 400") &&
-              out.writeLine(std::string(s.fullscreen ? "1" : "0") + " Vollbild: 1 an, 0 aus");
+              out.writeLine(std::string(s.fullscreen ? "1" : "0") + " Vollbild: 1 an, 0 aus") &&
+              out.writeLine(std::to_string(int(s.language)) + " Sprache: 0 Deutsch, 1 English") &&
+              out.writeLine(std::string(s.detailedHud ? "1" : "0") + " Anzeige: 0 einfach, 1 ausführlich");
     if (!out.close() || !ok) {
         plat::reportWarning(out.error.empty() ? "cannot write " + std::string(file) : out.error);
         return false;

@@ -84,7 +84,7 @@ where() {
 menu_at() {  # menu_at W H: the menu shows in a picture of W x H at the window's place
     local k=$(( ($1 / 320) < ($2 / 240) ? ($1 / 320) : ($2 / 240) ))
     [ $k -ge 1 ] || k=1
-    local left=$(( ($1 - 248 * k) / 2 )) top=$(( ($2 - 168 * k) / 2 + 48 * k ))
+    local left=$(( ($1 - 264 * k) / 2 )) top=$(( ($2 - 216 * k) / 2 + 48 * k ))
     where
     [ "$(count "$shotname" "$((48 * k))x$((20 * k))+$((wx + left))+$((wy + top))" 'rgb(255,210,0)')" -gt $((20 * k * k)) ]
 }

@@ -45,7 +45,7 @@ const char* const kGameFiles[] = {
     "figur3.png", "figur4.png", "figur5.png", "shoot.png",  "plasma.png",   "laser.png",  "letzter.png", "fire0.png",
     "fire1.png",  "fire2.png",  "fire3.png",  "fire4.png",  "fire5.png",    "fire6.png",  "fire7.png",  "blood.png",
     "firstaid.png", "secaid.png", "shell1.png", "shell2.png", "shell3.png", "shell4.png", "shell5.png", "s1.ogg",
-    "s2.ogg",     "s3.ogg",     "s4.ogg",     "s5.ogg",     "t.ogg",
+    "s2.ogg",     "s3.ogg",     "s4.ogg",     "s5.ogg",     "t.ogg",      "klick.ogg",
 };
 
 const char* const kTiles[] = {"erde.png", "wasser.png", "gras.png", "sand.png", "baum.png", "blatt.png"};

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int L = plat::Limiter::lookahead;
 constexpr int rate = plat::SdlSound::mixRate;
-const char* const gameSounds[] = {"s1.ogg", "s2.ogg", "s3.ogg", "s4.ogg", "s5.ogg", "t.ogg"};
+const char* const gameSounds[] = {"s1.ogg", "s2.ogg", "s3.ogg", "s4.ogg", "s5.ogg", "t.ogg", "klick.ogg"};
 
 // The game's sounds, generated once per test process into a folder of its own (named after
 // the test that asks first, and a random number for test runs side by side), removed when

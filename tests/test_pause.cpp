@@ -12,14 +12,16 @@ using plat::Call;
 
 namespace {
 
-// What a presented frame showed: a frame of play 'G', the pause menu 'M' or the score 'S'.
+// What a presented frame showed: a frame of play 'G', the pause menu 'M' or the score 'S'
+// (in the middle of the screen; the detailed display shows the score too, at the top right).
 char kindOf(const std::vector<Call>& log, size_t from) {
+    char kind = 'G';
     for (size_t i = from; i < log.size(); ++i) {
         if (log[i].op != Call::Text) continue;
-        if (log[i].text == "Weiter") return 'M';
-        if (log[i].text.rfind("Score: ", 0) == 0) return 'S';
+        if (log[i].text == "Weiter" || log[i].text == "Resume") return 'M';
+        if (log[i].text.rfind("Score: ", 0) == 0 && log[i].a == ScreenWidth / 2) kind = 'S';
     }
-    return 'G';
+    return kind;
 }
 
 struct PauseFixture : AppFixture {
@@ -194,6 +196,10 @@ TEST_F(PauseFixture, MenuKeysChangeTheSettingsAndEnd) {
         'D',             // 1,50
         plat::KeyDown,   // Vollbild
         plat::KeyEnter,  // on
+        plat::KeyDown,   // Sprache
+        plat::KeyLeft,   // English, round from the first
+        plat::KeyDown,   // Anzeige
+        plat::KeyEnter,  // ausführlich
         plat::KeyDown,   // Spiel beenden
         'S',             // round to Weiter
         'W',             // back to Spiel beenden
@@ -207,26 +213,29 @@ TEST_F(PauseFixture, MenuKeysChangeTheSettingsAndEnd) {
     EXPECT_EQ(rec.volume, 80);
     EXPECT_DOUBLE_EQ(rec.turnScale, 1.5);
     EXPECT_TRUE(rec.full);
-    EXPECT_EQ(readSettings(SettingsFile), (Settings{80, 150, true}));
+    EXPECT_EQ(readSettings(SettingsFile), (Settings{80, 150, true, Language::English, true}));
     EXPECT_EQ(rec.presents, int(steps.size()));
 }
 
 // The menu by mouse: pointing selects, a click on "<" lowers a value, one further right raises
 // it, a click on Weiter resumes once the button is up, and the turn starts from the centre.
 TEST_F(PauseFixture, MenuByMouseAndResumingWaitsForTheButton) {
-    ScreenWidth = 640, ScreenHeight = 480;  // rows 48 high from y 168, x 72 to 568; values from 408
+    ScreenWidth = 640, ScreenHeight = 480;  // rows 48 high from y 120, x 56 to 584; values from 392
     startPlay();
     struct Step {
         int x, y;
         bool click, held;
     } steps[] = {
-        {420, 175 + 48 * 2, true, false},  // "<" of Mausempfindlichkeit: 0,75
-        {420, 175 + 48 * 1, true, false},  // "<" of Lautstärke: 90 %
-        {560, 175 + 48 * 1, true, false},  // right of it: 100 %
-        {560, 175 + 48 * 1, true, false},  // stays at 100 %
-        {100, 175, true, true},            // Weiter, held down
-        {100, 175, false, true},           // still held: still paused
-        {100, 175, false, false},
+        {420, 127 + 48 * 2, true, false},  // "<" of Mausempfindlichkeit: 0,75
+        {420, 127 + 48 * 1, true, false},  // "<" of Lautstärke: 90 %
+        {560, 127 + 48 * 1, true, false},  // right of it: 100 %
+        {560, 127 + 48 * 1, true, false},  // stays at 100 %
+        {420, 127 + 48 * 4, true, false},  // Sprache: English, wherever the click
+        {100, 127 + 48 * 5, true, false},  // Anzeige: ausführlich
+        {100, 127 + 48 * 5, true, false},  // and back: einfach
+        {100, 127, true, true},            // Weiter, held down
+        {100, 127, false, true},           // still held: still paused
+        {100, 127, false, false},
     };
     std::string shown;
     rec.onPresent = [&](int n) {
@@ -242,7 +251,9 @@ TEST_F(PauseFixture, MenuByMouseAndResumingWaitsForTheButton) {
         if (n > 100) rec.quit = true;
     };
     EXPECT_EQ(pauseGame(), PauseEnd::Resume);
-    EXPECT_EQ(shown, "MMMMMMM");
+    EXPECT_EQ(shown, "MMMMMMMMMM");
+    EXPECT_EQ(PlayerSettings.language, Language::English);
+    EXPECT_FALSE(PlayerSettings.detailedHud);
     EXPECT_DOUBLE_EQ(rec.turnScale, 0.75);
     EXPECT_EQ(rec.volume, 100);
     EXPECT_TRUE(rec.pointerHidden);

@@ -6,7 +6,9 @@
 #include "app_fixture.h"
 
 TEST_F(AppFixture, SettingsRoundTrip) {
-    for (Settings s : {Settings{}, Settings{0, 25, true}, Settings{70, 400, false}}) {
+    for (Settings s : {Settings{}, Settings{0, 25, true}, Settings{10, 50, false, Language::English, true},
+                       Settings{20, 75, true, Language::German, true}, Settings{30, 125, true, Language::English, false},
+                       Settings{70, 400, false}}) {
         ASSERT_TRUE(writeSettings("settings.txt", s));
         EXPECT_EQ(readSettings("settings.txt"), s);
     }
@@ -14,6 +16,10 @@ TEST_F(AppFixture, SettingsRoundTrip) {
     ASSERT_TRUE(plat::readFile("settings.txt", text));
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), "Tervana-Einstellungen\r\n");
     EXPECT_NE(text.find("70 Lautstärke"), std::string::npos) << text;
+    // The two choices after the three values before them, each a number and its meaning.
+    EXPECT_NE(text.find("0 Vollbild: 1 an, 0 aus\r\n0 Sprache: 0 Deutsch, 1 English\r\n0 Anzeige: 0 einfach, 1 ausführlich\r\n"),
+              std::string::npos)
+        << text;
 }
 
 // Nothing the file holds stops the game: what cannot be read gives the default, line by line,
@@ -40,6 +46,10 @@ TEST_F(AppFixture, SettingsFilesThatAreMissingDamagedOrForeignGiveDefaults) {
         {"long but small", "Tervana-Einstellungen\n000000000000000000000000050\n+$0000000000000C8\n%00000000000000000000000000000000000001\n",
          {50, 200, true}},
         {"a later version's lines", "\xEF\xBB\xBFTervana-Einstellungen\n30\n75\n1\n7 neu\nmehr\n", {30, 75, true}},
+        {"an older version's three lines", "Tervana-Einstellungen\n30\n75\n1\n", {30, 75, true}},
+        {"English and detailed", "Tervana-Einstellungen\n30\n75\n1\n1 Sprache\n1 Anzeige\n", {30, 75, true, Language::English, true}},
+        {"a language not known", "Tervana-Einstellungen\n30\n75\n1\n2\n1\n", {30, 75, true, Language::German, true}},
+        {"a display out of range", "Tervana-Einstellungen\n30\n75\n1\n1\n-1\n", {30, 75, true, Language::English, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -55,10 +55,11 @@ struct Tune {
     std::vector<float> (*make)();
 };
 
-// s1..s5 follow the weapon kinds 0..4; t is the death sound.
+// s1..s5 follow the weapon kinds 0..4; t is the death sound; klick tells of an empty weapon.
 const Tune kTunes[] = {
     {"s1.ogg", makeGunshot},   {"s2.ogg", makePlasmaZap},   {"s3.ogg", makeLaserPew},
     {"s4.ogg", makeLauncher},  {"s5.ogg", makeFlameWhoosh}, {"t.ogg", makeGroan},
+    {"klick.ogg", makeDryClick},
 };
 
 // Several sounds play at once, so each peaks 4 dB below full scale, measured after the

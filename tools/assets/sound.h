@@ -16,6 +16,7 @@ std::vector<float> makeLaserPew();
 std::vector<float> makeLauncher();
 std::vector<float> makeFlameWhoosh();
 std::vector<float> makeGroan();
+std::vector<float> makeDryClick();  // the selected weapon is empty
 
 // Takes out any DC, fades both ends to silence (no click when a sound starts or stops) and
 // scales the loudest sample to `peak`.

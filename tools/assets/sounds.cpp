@@ -173,4 +173,17 @@ void finishSound(std::vector<float>& s, float peak) {
         for (float& v : s) v *= peak / loudest;
 }
 
+// A dry click: the hammer falling on an empty chamber, a bright tick and a faint second one.
+std::vector<float> makeDryClick() {
+    plat::seed(407);
+    std::vector<float> s = silence(0.09f);
+    Biquad tick = filterOf(BandPass, 3200, 3.0f), knock = filterOf(BandPass, 900, 2.0f);
+    for (size_t i = 0; i < s.size(); ++i) {
+        float t = float(i) * kDt, n = noise(), late = std::max(t - 0.035f, 0.0f);
+        float strikes = envelope(t, 0.0004f, 0.006f) + (t >= 0.035f ? 0.4f * envelope(late, 0.0004f, 0.005f) : 0.0f);
+        s[i] = (run(tick, n) + 0.5f * run(knock, n)) * strikes;
+    }
+    return s;
+}
+
 }  // namespace assets
