@@ -366,6 +366,16 @@ bool FileWriter::create(const std::string& name) {
     return f != nullptr;
 }
 
+// A file written beside and then linked in: the system's own side (openBeside, putInPlace)
+// differs by system.
+bool FileWriter::add(const std::string& name) {
+    file = target = name;
+    error.clear();
+    temp.clear();
+    adding = true;
+    return openBeside();
+}
+
 bool FileWriter::write(const void* data, size_t n) {
     if (!f || !error.empty()) return false;
     if (std::fwrite(data, 1, n, static_cast<FILE*>(f)) != n) error = describe(file, "write");

@@ -213,14 +213,6 @@ bool FileWriter::replace(const std::string& name) {
     return openBeside();
 }
 
-bool FileWriter::add(const std::string& name) {
-    file = target = name;
-    error.clear();
-    temp.clear();
-    adding = true;
-    return openBeside();
-}
-
 bool FileWriter::openBeside() {
     DWORD failure = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 100 && !f; ++attempt) {
