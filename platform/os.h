@@ -30,6 +30,25 @@ bool graphicsCard();
 extern const char* const pathSeparators;
 bool absolutePath(const std::string& path);
 
+// --- the replay's names (replay.cpp): a file written under a name of its own and given the
+// replay's name too ---
+// `name` made anew for writing; nullptr when it is there already (errno EEXIST) or fails (errno).
+std::FILE* createNew(const std::string& name);
+// A second name for the file `existing`; false, with errno, where the file system has no
+// second names to give (FAT) or the making fails.
+bool addName(const std::string& existing, const std::string& extra);
+// `from` renamed onto `to`, which it replaces in one step; false with errno.
+bool renameOnto(const std::string& from, const std::string& to);
+void removeName(const std::string& name);
+// Whether something stands at `name` (links followed) that is no plain file: a device, a pipe, a folder.
+bool notPlainFile(const std::string& name);
+// This process's id, as processEnded takes it.
+long processId();
+// Whether the process `pid` has ended; one we may not look at still runs, as far as we know.
+bool processEnded(long pid);
+// Whether the two names are one file.
+bool sameFile(const std::string& a, const std::string& b);
+
 // The memory the process holds resident, in bytes; 0 when unknown.
 uint64_t residentBytes();
 

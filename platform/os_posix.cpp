@@ -375,6 +375,36 @@ const char* const pathSeparators = "/";
 
 bool absolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
+std::FILE* createNew(const std::string& name) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        int why = errno;
+        ::close(fd), ::unlink(name.c_str());
+        errno = why;
+    }
+    return f;
+}
+
+bool addName(const std::string& existing, const std::string& extra) { return ::link(existing.c_str(), extra.c_str()) == 0; }
+bool renameOnto(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+void removeName(const std::string& name) { ::unlink(name.c_str()); }
+
+bool notPlainFile(const std::string& name) {
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+long processId() { return long(::getpid()); }
+
+bool processEnded(long pid) { return pid > 0 && pid <= INT_MAX && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 uint64_t residentBytes() {
     long pages = 0, resident = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {

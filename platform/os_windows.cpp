@@ -479,6 +479,62 @@ bool absolutePath(const std::string& path) {
     return drive || (separator0 && path.size() >= 2 && (path[1] == '/' || path[1] == '\\'));
 }
 
+// Shared for deleting and renaming, so that the replay's second name can be put in place
+// while its own name is still open for writing.
+std::FILE* createNew(const std::string& name) {
+    HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        errno = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+        return nullptr;
+    }
+    return streamOf(h, true);
+}
+
+bool addName(const std::string& existing, const std::string& extra) {
+    if (CreateHardLinkW(wide(extra).c_str(), wide(existing).c_str(), nullptr)) return true;
+    errno = EXDEV;
+    return false;
+}
+
+bool renameOnto(const std::string& from, const std::string& to) {
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    errno = GetLastError() == ERROR_SHARING_VIOLATION ? EBUSY : EACCES;
+    return false;
+}
+
+void removeName(const std::string& name) { removeFile(name); }
+
+bool notPlainFile(const std::string& name) {
+    DWORD a = attributes(name);
+    return a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_DIRECTORY));
+}
+
+long processId() { return long(GetCurrentProcessId()); }
+
+bool processEnded(long pid) { return pid > 0 && pid <= long(0xffffffffL) && processGone(DWORD(pid)); }
+
+static bool fileId(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileW(wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool got = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    return got;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    return fileId(a, ia) && fileId(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+// The game makes no links on Windows, and a folder there has no owner-only deletion for
+// another user's link to hide in.
+std::string followLinks(const std::string& name) { return name; }
+bool plantedLink(const std::string&) { return false; }
+
 uint64_t residentBytes() {
     PROCESS_MEMORY_COUNTERS counters{};
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;

@@ -2,11 +2,7 @@
 // checkpoint and a CRC each, written as the run goes and read back whole (REPLAY-FORMAT.txt).
 #include "replay.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "install.h"
 #include "os.h"
 
 #include <zlib.h>
@@ -218,7 +214,7 @@ std::string folderOf(const std::string& path) {
 std::string ownNameBeside(const std::string& path) {
     static unsigned serial = 0;
     std::string folder = folderOf(path);
-    return folder + "." + path.substr(folder.size()) + "." + std::to_string(::getpid()) + "-" +
+    return folder + "." + path.substr(folder.size()) + "." + std::to_string(processId()) + "-" +
            std::to_string(serial++) + ownTail;
 }
 
@@ -243,19 +239,11 @@ long recorderOf(const std::string& entry, const std::string& base) {
 // player. Those of runs still going (of any user) are theirs.
 void tidyKilled(const std::string& target) {
     std::string folder = folderOf(target), base = target.substr(folder.size());
-    struct stat placed;
-    if (::lstat(target.c_str(), &placed) != 0) return;
-    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!d) return;
-    while (dirent* e = ::readdir(d)) {
-        long pid = recorderOf(e->d_name, base);
-        if (pid <= 0 || pid > INT_MAX || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-        struct stat st;
-        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == placed.st_dev &&
-            st.st_ino == placed.st_ino)
-            ::unlinkat(::dirfd(d), e->d_name, 0);
+    if (!fileExists(target)) return;
+    for (const std::string& entry : filesIn(folder.empty() ? "." : folder)) {
+        long pid = recorderOf(entry, base);
+        if (processEnded(pid) && sameFile(folder + entry, target)) removeName(folder + entry);
     }
-    ::closedir(d);
 }
 
 }  // namespace
@@ -275,7 +263,7 @@ void ReplayWriter::close() {
 void ReplayWriter::fail(const std::string& why) {
     if (error.empty()) error = "cannot write the replay \"" + file + "\" " + whereIs(file) + ": " + why;
     if (f) std::fclose(f), f = nullptr;
-    if (!own.empty()) ::unlink(own.c_str()), own.clear();
+    if (!own.empty()) removeName(own), own.clear();
 }
 
 void ReplayWriter::put(const std::string& bytes) {
@@ -290,12 +278,10 @@ void ReplayWriter::put(const std::string& bytes) {
 bool ReplayWriter::openOwn() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = ownNameBeside(target);
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return fail(std::strerror(errno)), false;
+        f = createNew(name);
+        if (!f && errno == EEXIST) continue;
+        if (!f) return fail(std::strerror(errno)), false;
         own = name;
-        f = ::fdopen(fd, "wb");
-        if (!f) return ::close(fd), fail(std::strerror(errno)), false;
         return true;
     }
     return fail("no free name beside it"), false;
@@ -304,15 +290,15 @@ bool ReplayWriter::openOwn() {
 // A second name made for the file and renamed onto the replay's replaces it in one step.
 void ReplayWriter::placeNow() {
     std::string side = ownNameBeside(target);
-    if (::link(own.c_str(), side.c_str()) == 0) {
-        if (::rename(side.c_str(), target.c_str()) == 0) return;
+    if (addName(own, side)) {
+        if (renameOnto(side, target)) return;
         int why = errno;
-        ::unlink(side.c_str());
+        removeName(side);
         return fail(std::strerror(why));
     }
     // A file system without hard links (such as FAT): the file gives up its own name, and a
     // run in the same folder that takes the replay's name later keeps it.
-    if (::rename(own.c_str(), target.c_str()) != 0) return fail(std::strerror(errno));
+    if (!renameOnto(own, target)) return fail(std::strerror(errno));
     own.clear();
 }
 
@@ -320,9 +306,9 @@ void ReplayWriter::placeNow() {
 // removed after: it is gone already when the rename moved it.
 void ReplayWriter::putInPlace() {
     if (own.empty()) return;
-    if (::rename(own.c_str(), target.c_str()) != 0 && error.empty())
+    if (!renameOnto(own, target) && error.empty())
         error = "cannot put the replay \"" + file + "\" in place " + whereIs(file) + ": " + std::strerror(errno);
-    ::unlink(own.c_str());
+    removeName(own);
     own.clear();
 }
 
@@ -334,8 +320,7 @@ bool ReplayWriter::open(const std::string& name, const ReplayHeader& h) {
         return fail("it is a link that another user placed in a folder everyone can write to, so it may point at "
                     "any file of yours; the link and its file are left alone"), false;
     target = followLinks(name);
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (notPlainFile(target)) {
         std::string why;  // a device such as /dev/null is written into; the rest is refused
         f = openOwnFile(target, true, why);
         if (!f) return fail(why), false;
