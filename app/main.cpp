@@ -62,9 +62,10 @@ int main(int argc, char** argv) {
     plat::startMark("main");
     if (!chooseSweep()) return 2;
     std::string option = argc > 1 ? argv[1] : "";
+    if (argc == 2 && option == "--version") return std::cout << versionLine() << std::endl ? 0 : 1;
     if (argc == 3 && option == "--check-replay") return checkReplay(argv[2]);
     if (argc != 1 && !(argc == 3 && option == "--replay")) {
-        std::cerr << "usage: tervana [--replay FILE | --check-replay FILE]\n";
+        std::cerr << "usage: tervana [--version | --replay FILE | --check-replay FILE]\n";
         return 2;
     }
     plat::catchQuitSignals();
