@@ -3,7 +3,7 @@
 #include "actors/actors.h"
 #include "app.h"
 #include "playfolder.h"
-#include "platform/recorder.h"
+#include "silent.h"
 #include "platform/replay.h"
 #include "world/world.h"
 
@@ -377,8 +377,7 @@ int checkReplay(const std::string& file) {
               << (r.header.program.empty() ? "" : ", recorded by Tervana " + plat::visible(r.header.program)) << std::endl;
     if (!loaded) return tell(error), 2;
     plat::Backend* before = plat::backendInUse();
-    plat::Recorder quiet;
-    quiet.logging = false;
+    SilentBackend quiet;
     plat::ReplayBackend b(quiet);
     plat::use(&b);
     int status = startFrom(file, r.header, false);

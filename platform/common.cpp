@@ -2,6 +2,7 @@
 // frame pacing and key counting. Both backends and the tools share them.
 #include "install.h"
 #include "platform.h"
+#include "twister.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -94,8 +95,8 @@ std::string visible(std::string_view text) {
 
 // --- random numbers ---------------------------------------------------------------------
 
-static std::mt19937& generator() {
-    static std::mt19937 g(12345u);
+static Twister& generator() {
+    static Twister g(12345u);
     return g;
 }
 
@@ -103,7 +104,7 @@ void seed(uint32_t s) { generator().seed(s); }
 
 // Two outputs of a copy: two generators that give the same next 64 bits are taken as one.
 uint32_t randomFingerprint() {
-    std::mt19937 copy = generator();
+    Twister copy = generator();
     uint32_t a = copy(), b = copy();
     return a ^ (b * 0x9e3779b1u);
 }
