@@ -282,6 +282,7 @@ void tshot::update() {
 }
 
 void tshot::draw() {
+    if (!plat::shows()) return;
     plat::setRotation(-double(r));
     plat::drawImage(unsigned(g) < ShotImages.size() ? ShotImages[size_t(g)] : nullptr, x - float(CameraX), y - float(CameraY));
 }

@@ -30,6 +30,7 @@ struct SilentBackend : plat::Backend {
     void drawRect(double, double, double, double) override {}
     void drawLine(double, double, double, double) override {}
     void drawText(std::string_view, double, double) override {}
+    bool shows() override { return false; }
     // Nothing is read from disk: a checked game needs the names of its pictures and sounds,
     // which the replay's asset fingerprint already vouches for, never their bytes.
     plat::Image* loadImage(const std::string& file) override {

@@ -71,6 +71,9 @@ struct Backend {
     virtual void drawRect(double x, double y, double w, double h) = 0;
     virtual void drawLine(double x1, double y1, double x2, double y2) = 0;
     virtual void drawText(std::string_view utf8, double x, double y) = 0;
+    // False for a backend that shows nothing (the one replays are checked on): the game may
+    // then leave out work whose only outcome is drawing, never anything its state depends on.
+    virtual bool shows() { return true; }
 
     // Null when the file is missing or cannot be used; `loadError` then says why, in words
     // that follow the file's name ("not found", "damaged: ...").
@@ -180,6 +183,7 @@ inline void drawImage(const Image* img, double x, double y) { backend().drawImag
 inline void drawRect(double x, double y, double w, double h) { backend().drawRect(x, y, w, h); }
 inline void drawLine(double x1, double y1, double x2, double y2) { backend().drawLine(x1, y1, x2, y2); }
 inline void drawText(std::string_view s, double x, double y) { backend().drawText(s, x, y); }
+inline bool shows() { return backend().shows(); }
 inline Image* loadImage(const std::string& f) { return backend().loadImage(f); }
 inline Sound* loadSound(const std::string& f) { return backend().loadSound(f); }
 inline const std::string& loadError() { return backend().loadError; }
