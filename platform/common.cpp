@@ -100,6 +100,8 @@ static Twister& generator() {
     return g;
 }
 
+Twister& dice() { return generator(); }
+
 void seed(uint32_t s) { generator().seed(s); }
 
 // Two outputs of a copy: two generators that give the same next 64 bits are taken as one.

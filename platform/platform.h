@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "twister.h"
+
 namespace plat {
 
 // A loaded picture. Backends derive their own record from it; the game only passes it back.
@@ -233,6 +235,10 @@ std::string visible(std::string_view text);
 // --- random numbers: one seeded generator shared by the whole game --------------------
 void seed(uint32_t s);
 int rnd(int a, int b);             // uniform in the inclusive range, bounds in either order
+// rnd(a, a + span - 1) for a span that is a power of two up to 2^31, drawn from `dice` (the
+// generator rnd draws from): the same numbers, inline, for loops that draw millions.
+Twister& dice();
+inline int rndSpan(Twister& dice, int a, uint32_t span) { return int(int64_t(a) + int64_t(dice() & (span - 1))); }
 double rndReal(double a, double b);  // from the smaller bound up to, not including, the larger
 uint32_t systemSeed();             // differs at every start (the system's time)
 // A hash of the generator's state, which leaves the state as it is: replays compare it.
