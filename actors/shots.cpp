@@ -333,13 +333,15 @@ static void hitFigures(tshot& s) {
 
 // --- the step and the walk --------------------------------------------------------------------
 
+// A step outside the walk (a shot's first, as it is fired) meets the figures as they stand
+// now, between the moves of two figures: no snapshot would serve a second shot, so it looks
+// at each of them once, by the same rule.
 void tshot::update() {
-    bool ownTargets = !targets.taken;  // a step outside the walk takes its own snapshot
-    if (ownTargets) takeTargets();
     fly(*this);
-    hitFigures(*this);
+    if (targets.taken) hitFigures(*this);
+    else
+        for (size_t i = 0; i < Figures.size(); ++i) hitIfNear(*this, i);
     if (int64_t(plat::millis()) - t > lifetime) Shots.removeFirst([this](const std::shared_ptr<tshot>& s) { return s.get() == this; });
-    if (ownTargets) targets.taken = false;
 }
 
 void tshot::draw() {
