@@ -167,6 +167,7 @@ static void drawPointer(const Tfigur& f) {
 }
 
 void Tfigur::draw(int flag) {
+    if (!plat::shows()) return;
     float sx = X - float(CameraX), sy = Y - float(CameraY);
     plat::setRotation(Side);
     plat::setColor(255, 255, 255);

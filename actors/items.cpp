@@ -40,8 +40,9 @@ static void drawItem(const TItem& item) {
 }
 
 int TItem::all() {
-    Items.walk([](TItem& item) {
-        drawItem(item);
+    bool shown = plat::shows();
+    Items.walk([shown](TItem& item) {
+        if (shown) drawItem(item);
         if (!Player || !inReach(*Player, item)) return;
         give(*Player, item.Art);
         Items.removeAt(Items.cursor);

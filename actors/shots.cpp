@@ -1,7 +1,10 @@
 // Shots: the five weapon kinds, firing requests, flight, hits on figures, expiry and drawing.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "actors.h"
 #include "state/state.h"
@@ -162,6 +165,39 @@ struct Targets {
 };
 static Targets targets;
 
+// The targets by cell of 64 pixels, hashed into buckets: a shot need only look at the
+// figures of its own cell and the eight around it, since a figure within the 32 pixels of a
+// hit lies in one of them. Each bucket lists its figures in registry order. A figure too far
+// out for a cell (beyond the reach of any coordinate the island makes, or not a number) is
+// looked at by every shot.
+struct TargetCells {
+    static constexpr int bucketBits = 12;
+    static constexpr float within = 1 << 30;  // pixels; cells are taken only inside this
+    std::vector<uint32_t> start, order, far;
+};
+static TargetCells cells;
+
+static bool cellable(float x, float y) { return std::fabs(x) < TargetCells::within && std::fabs(y) < TargetCells::within; }
+static int64_t cellOf(float p) { return int64_t(std::floor(double(p) / 64)); }
+static uint32_t bucketOf(int64_t cx, int64_t cy) {
+    return uint32_t(uint64_t(cx) * 0x9e3779b97f4a7c15u ^ uint64_t(cy) * 0xc2b2ae3d27d4eb4fu) >> (32 - TargetCells::bucketBits);
+}
+
+static void sortTargets() {
+    constexpr size_t buckets = size_t(1) << TargetCells::bucketBits;
+    cells.start.assign(buckets + 1, 0);
+    cells.far.clear();
+    cells.order.resize(targets.count);
+    for (size_t i = 0; i < targets.count; ++i)
+        if (cellable(targets.x[i], targets.y[i])) ++cells.start[bucketOf(cellOf(targets.x[i]), cellOf(targets.y[i])) + 1];
+    for (size_t b = 0; b < buckets; ++b) cells.start[b + 1] += cells.start[b];
+    std::vector<uint32_t> next(cells.start.begin(), cells.start.end() - 1);
+    for (size_t i = 0; i < targets.count; ++i) {
+        if (!cellable(targets.x[i], targets.y[i])) cells.far.push_back(uint32_t(i));
+        else cells.order[next[bucketOf(cellOf(targets.x[i]), cellOf(targets.y[i]))]++] = uint32_t(i);
+    }
+}
+
 static void takeTargets() {
     size_t n = Figures.size(), padded = (n + block - 1) / block * block;
     targets.x.resize(padded);
@@ -174,6 +210,7 @@ static void takeTargets() {
     for (size_t i = n; i < padded; ++i) targets.x[i] = targets.y[i] = never;
     targets.count = n;
     targets.taken = true;
+    sortTargets();
 }
 
 // Marks in `found` the lanes of the eight figures at xs, ys that may lie within reach of
@@ -255,33 +292,60 @@ static void strike(tshot& s, Tfigur& p) {
     Tblood::neu(int(std::trunc(s.x)), int(std::trunc(s.y)));
 }
 
+static void hitIfNear(tshot& s, size_t i) {
+    Tfigur& p = *Figures.items[i];
+    double dx = double(s.x) - p.X, dy = double(s.y) - p.Y;
+    if (&p != s.f.get() && dx * dx + dy * dy < reach2) strike(s, p);
+}
+
+// The figures of the shot's cell and the eight around it, and those too far out for a cell,
+// in registry order.
+static void nearByCells(const tshot& s, std::vector<uint32_t>& near) {
+    int64_t cx = cellOf(s.x), cy = cellOf(s.y);
+    std::array<uint32_t, 9> buckets;
+    size_t n = 0;
+    for (int64_t i = -1; i <= 1; ++i)
+        for (int64_t j = -1; j <= 1; ++j) buckets[n++] = bucketOf(cx + i, cy + j);
+    std::sort(buckets.begin(), buckets.end());
+    near.assign(cells.far.begin(), cells.far.end());
+    for (size_t k = 0; k < n; ++k)
+        if (k == 0 || buckets[k] != buckets[k - 1])
+            near.insert(near.end(), cells.order.begin() + cells.start[buckets[k]], cells.order.begin() + cells.start[buckets[k] + 1]);
+    std::sort(near.begin(), near.end());
+}
+
 // Damages every figure but the owner within 32 pixels of the shot, in registry order.
 static void hitFigures(tshot& s) {
+    if (cellable(s.x, s.y)) {
+        static std::vector<uint32_t> near;
+        nearByCells(s, near);
+        for (uint32_t i : near) hitIfNear(s, i);
+        return;
+    }
     const float* xs = targets.x.data();
     const float* ys = targets.y.data();
     size_t end = targets.x.size();
     if (!sweep.anyNear(xs, ys, end, s.x, s.y)) return;
     for (size_t b = sweep.nextNearBlock(xs, ys, 0, end, s.x, s.y); b < end; b = sweep.nextNearBlock(xs, ys, b + block, end, s.x, s.y)) {
-        for (size_t i = b; i < b + block && i < targets.count; ++i) {
-            Tfigur& p = *Figures.items[i];
-            double dx = double(s.x) - p.X, dy = double(s.y) - p.Y;
-            if (&p != s.f.get() && dx * dx + dy * dy < reach2) strike(s, p);
-        }
+        for (size_t i = b; i < b + block && i < targets.count; ++i) hitIfNear(s, i);
     }
 }
 
 // --- the step and the walk --------------------------------------------------------------------
 
+// A step outside the walk (a shot's first, as it is fired) meets the figures as they stand
+// now, between the moves of two figures: no snapshot would serve a second shot, so it looks
+// at each of them once, by the same rule.
 void tshot::update() {
-    bool ownTargets = !targets.taken;  // a step outside the walk takes its own snapshot
-    if (ownTargets) takeTargets();
     fly(*this);
-    hitFigures(*this);
+    if (targets.taken) hitFigures(*this);
+    else
+        for (size_t i = 0; i < Figures.size(); ++i) hitIfNear(*this, i);
     if (int64_t(plat::millis()) - t > lifetime) Shots.removeFirst([this](const std::shared_ptr<tshot>& s) { return s.get() == this; });
-    if (ownTargets) targets.taken = false;
 }
 
 void tshot::draw() {
+    if (!plat::shows()) return;
     plat::setRotation(-double(r));
     plat::drawImage(unsigned(g) < ShotImages.size() ? ShotImages[size_t(g)] : nullptr, x - float(CameraX), y - float(CameraY));
 }

@@ -90,9 +90,12 @@ void replayEnd();
 // Which of the assets' properties shape play, as a hash; a replay must have been recorded
 // with the same.
 uint32_t assetFingerprint();
+// "Tervana 0.1.0, replay format 1": what `tervana --version` prints and every check names.
+std::string versionLine();
 // `tervana --check-replay FILE`: replays on a backend without window or sound, as fast as
 // it can. 0 when every checkpoint matches, 1 when the game's state differs from the
-// recording, 2 for a file that cannot be played through; each said on stdout or stderr.
+// recording, 2 for a file that cannot be played through; each said on stdout or stderr. The
+// first line on stdout names this program's version and, once read, the recording one's.
 int checkReplay(const std::string& file);
 // `tervana --replay FILE`: shows the replay in a window through `b` (whose inner backend
 // has the window) at its frame rate, then its score screen; Escape or the close button end

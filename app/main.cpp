@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
     if (!chooseSweep()) return 2;
     std::vector<std::string> args = plat::arguments(argc, argv);
     std::string option = args.size() > 1 ? args[1] : "";
+    if (args.size() == 2 && option == "--version") return std::cout << versionLine() << std::endl ? 0 : 1;
     if (args.size() == 3 && option == "--check-replay") return checkReplay(args[2]);
     if (args.size() != 1 && !(args.size() == 3 && option == "--replay")) {
-        std::cerr << "usage: tervana [--replay FILE | --check-replay FILE]\n";
+        std::cerr << "usage: tervana [--version | --replay FILE | --check-replay FILE]\n";
         return 2;
     }
     plat::catchQuitSignals();

@@ -3,7 +3,7 @@
 #include "actors/actors.h"
 #include "app.h"
 #include "playfolder.h"
-#include "platform/recorder.h"
+#include "silent.h"
 #include "platform/replay.h"
 #include "world/world.h"
 
@@ -366,13 +366,18 @@ uint32_t assetFingerprint() {
     return h.h;
 }
 
+std::string versionLine() { return std::string("Tervana ") + TERVANA_VERSION + ", replay format " + std::to_string(plat::replayFormat); }
+
 int checkReplay(const std::string& file) {
     plat::ReplayReader r;
     std::string error;
-    if (!loadReplay(r, file, error)) return tell(error), 2;
+    bool loaded = loadReplay(r, file, error);
+    // Named before anything else, so that every report of a check says which program made it.
+    std::cout << "Tervana " << TERVANA_VERSION << " checks " << plat::visible(file)
+              << (r.header.program.empty() ? "" : ", recorded by Tervana " + plat::visible(r.header.program)) << std::endl;
+    if (!loaded) return tell(error), 2;
     plat::Backend* before = plat::backendInUse();
-    plat::Recorder quiet;
-    quiet.logging = false;
+    SilentBackend quiet;
     plat::ReplayBackend b(quiet);
     plat::use(&b);
     int status = startFrom(file, r.header, false);

@@ -12,9 +12,10 @@
 // of 2048 lies outside the grid and is drawn again like a blocked cell. `land`, when given,
 // only turns down draws at sea sooner: the draws and the cell are the same either way.
 void randomLandCell(int& x, int& y, const LandBlocks* land) {
+    plat::Twister& dice = plat::dice();
     for (;;) {
-        x = plat::rnd(1, 2048);
-        y = plat::rnd(1, 2048);
+        x = plat::rndSpan(dice, 1, 2048);
+        y = plat::rndSpan(dice, 1, 2048);
         if (land && (x == MapSize || y == MapSize || !land->anyLand(x, y))) continue;
         if (TMap::getpos(x, y) == 1) return;
     }

@@ -3,6 +3,7 @@
 #include "install.h"
 #include "os.h"
 #include "platform.h"
+#include "twister.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -73,16 +74,18 @@ std::string visible(std::string_view text) {
 
 // --- random numbers ---------------------------------------------------------------------
 
-static std::mt19937& generator() {
-    static std::mt19937 g(12345u);
+static Twister& generator() {
+    static Twister g(12345u);
     return g;
 }
+
+Twister& dice() { return generator(); }
 
 void seed(uint32_t s) { generator().seed(s); }
 
 // Two outputs of a copy: two generators that give the same next 64 bits are taken as one.
 uint32_t randomFingerprint() {
-    std::mt19937 copy = generator();
+    Twister copy = generator();
     uint32_t a = copy(), b = copy();
     return a ^ (b * 0x9e3779b1u);
 }

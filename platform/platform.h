@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "twister.h"
+
 namespace plat {
 
 // A loaded picture. Backends derive their own record from it; the game only passes it back.
@@ -71,6 +73,9 @@ struct Backend {
     virtual void drawRect(double x, double y, double w, double h) = 0;
     virtual void drawLine(double x1, double y1, double x2, double y2) = 0;
     virtual void drawText(std::string_view utf8, double x, double y) = 0;
+    // False for a backend that shows nothing (the one replays are checked on): the game may
+    // then leave out work whose only outcome is drawing, never anything its state depends on.
+    virtual bool shows() { return true; }
 
     // Null when the file is missing or cannot be used; `loadError` then says why, in words
     // that follow the file's name ("not found", "damaged: ...").
@@ -180,6 +185,7 @@ inline void drawImage(const Image* img, double x, double y) { backend().drawImag
 inline void drawRect(double x, double y, double w, double h) { backend().drawRect(x, y, w, h); }
 inline void drawLine(double x1, double y1, double x2, double y2) { backend().drawLine(x1, y1, x2, y2); }
 inline void drawText(std::string_view s, double x, double y) { backend().drawText(s, x, y); }
+inline bool shows() { return backend().shows(); }
 inline Image* loadImage(const std::string& f) { return backend().loadImage(f); }
 inline Sound* loadSound(const std::string& f) { return backend().loadSound(f); }
 inline const std::string& loadError() { return backend().loadError; }
@@ -229,6 +235,10 @@ std::string visible(std::string_view text);
 // --- random numbers: one seeded generator shared by the whole game --------------------
 void seed(uint32_t s);
 int rnd(int a, int b);             // uniform in the inclusive range, bounds in either order
+// rnd(a, a + span - 1) for a span that is a power of two up to 2^31, drawn from `dice` (the
+// generator rnd draws from): the same numbers, inline, for loops that draw millions.
+Twister& dice();
+inline int rndSpan(Twister& dice, int a, uint32_t span) { return int(int64_t(a) + int64_t(dice() & (span - 1))); }
 double rndReal(double a, double b);  // from the smaller bound up to, not including, the larger
 uint32_t systemSeed();             // differs at every start (the system's time)
 // A hash of the generator's state, which leaves the state as it is: replays compare it.

@@ -173,6 +173,7 @@ struct ReplayBackend : Backend {
     void drawRect(double x, double y, double w, double h) override { inner.drawRect(x, y, w, h); }
     void drawLine(double x1, double y1, double x2, double y2) override { inner.drawLine(x1, y1, x2, y2); }
     void drawText(std::string_view s, double x, double y) override { inner.drawText(s, x, y); }
+    bool shows() override { return inner.shows(); }
     Image* loadImage(const std::string& file) override;
     Sound* loadSound(const std::string& file) override;
     void playSound(const Sound* s) override { inner.playSound(s); }

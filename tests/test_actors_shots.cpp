@@ -347,6 +347,53 @@ TEST_F(Shots_, TheFastScanHitsExactlyWhatThePlainRuleHitsInRegistryOrder) {
     EXPECT_TRUE(sameDecals(made, BloodDecals));
 }
 
+// The shots look only at the figures of nearby cells of the grid: figures across a cell's edge
+// (at negative coordinates too), figures too far out for a cell or not at a place at all,
+// and shots beyond the cells, each hit exactly as the plain rule hits them.
+TEST_F(Shots_, TheCellsMissNoFigureAcrossTheirEdgesOrFarOut) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float huge = 2147483648.0f;  // beyond the cells; a step of 3 pixels is lost in its rounding
+    struct Place {
+        float x, y;
+    };
+    const std::vector<Place> shotsAt = {{63.5f, 60}, {-0.5f, -3.5f}, {-64.5f, 100}, {huge, huge}, {-huge, 0}, {5000, 5000}};
+    const std::vector<Place> figuresAt = {
+        {64.5f, 63}, {95, 63}, {31.6f, 63}, {-0.5f, 0}, {-31, 0}, {0.4f, 30}, {-64.2f, 103}, {-96, 103}, {-33, 103},
+        {huge, huge}, {huge, huge + 256}, {-huge, 3}, {nan, 3}, {inf, inf}, {-inf, 0}, {5000, 5003}, {1e9f, 1e9f}};
+    FigurRef owner = makeEnemy(-9000, -9000, 0, 1);
+    for (Place p : figuresAt) {
+        FigurRef f = makeEnemy(0, 0, 0);
+        f->X = p.x, f->Y = p.y, f->HP = 3;  // a hit kills: the order shows in the blood
+    }
+    for (Place p : shotsAt) launch(owner, 1, p.x, p.y, 0);
+    std::vector<float> hp;
+    for (auto& f : Figures.items) hp.push_back(f->HP);
+
+    plat::seed(9);
+    tshot::all();
+    auto made = decals();
+
+    BloodDecals.clear();
+    plat::seed(9);
+    int hits = 0;
+    for (Place p : shotsAt) {
+        float fx = p.x, fy = float(p.y + 3 * plat::cosDeg(0));
+        for (size_t i = 0; i < Figures.size(); ++i) {
+            const Tfigur& f = *Figures.items[i];
+            double dx = double(fx) - f.X, dy = double(fy) - f.Y;
+            if (&f == owner.get() || !(dx * dx + dy * dy < 1024)) continue;
+            ++hits;
+            hp[i] -= 6;
+            if (hp[i] < 0)
+                for (int n = 0; n < 51; ++n) Tblood::neu(int(f.X), int(f.Y));
+            Tblood::neu(int(fx), int(fy));
+        }
+    }
+    EXPECT_GE(hits, 10);
+    for (size_t i = 0; i < Figures.size(); ++i) ASSERT_EQ(Figures.items[i]->HP, hp[i]) << i;
+    EXPECT_TRUE(sameDecals(made, BloodDecals));
+}
+
 // --- expiry and ownership -------------------------------------------------------------------------
 
 TEST_F(Shots_, AShotExpiringMidWalkIsDrawnOnceMoreAndTheNextStillFliesOnce) {

@@ -341,7 +341,11 @@ TEST_F(Replays, TheReplaysOwnTextIsShownVisible) {
         EXPECT_TRUE(mentions(o.err, "9.9\\x1b]0;pwned\\x07")) << o.err;
         EXPECT_EQ(o.err.find_first_of("\x1b\x07\r\x9b"), std::string::npos) << o.err;
         EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
-        EXPECT_EQ(o.out, "");
+        // Standard output has only the line naming both versions, the file's made visible.
+        std::string named = " checks crafted.replay, recorded by Tervana " + plat::visible(crafted) + "\n";
+        EXPECT_EQ(o.out.rfind("Tervana ", 0), 0u) << o.out;
+        EXPECT_TRUE(o.out.size() > named.size() && o.out.ends_with(named)) << o.out;
+        EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "one line: " << o.out;
     }
 }
 

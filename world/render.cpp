@@ -13,6 +13,7 @@ CellRange cellsInView(int cx, int cy, int w, int h) {
 }
 
 void drawGroundTiles(int cx, int cy, int w, int h) {
+    if (!plat::shows()) return;
     CellRange r = cellsInView(cx, cy, w, h);
     for (int x = r.x0; x <= r.x1; ++x) {
         for (int y = r.y0; y <= r.y1; ++y) {

@@ -1,0 +1,64 @@
+// The backend `--check-replay` plays on: no window, no sound, nothing drawn, no input of its
+// own. The replay in front of it answers every read of the input and the clock, so all it
+// has to do is take each call and forget it, as fast as a virtual call goes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct SilentBackend : plat::Backend {
+    // Any size would do: image sizes only decide what is drawn and where, never play.
+    static constexpr int imageSide = 64;
+
+    bool openGraphics(int w, int h, int, int, std::string& error) override {
+        if (w > 0 && h > 0) return true;
+        error = "cannot open a " + std::to_string(w) + " x " + std::to_string(h) + " window";
+        return false;
+    }
+    void closeGraphics() override {}
+    void present() override {}
+    void clear() override {}
+    void setColor(int, int, int) override {}
+    void setAlpha(double) override {}
+    void setBlend(int) override {}
+    void setRotation(double) override {}
+    void setScale(double, double) override {}
+    void drawImage(const plat::Image*, double, double) override {}
+    void drawRect(double, double, double, double) override {}
+    void drawLine(double, double, double, double) override {}
+    void drawText(std::string_view, double, double) override {}
+    bool shows() override { return false; }
+    // Nothing is read from disk: a checked game needs the names of its pictures and sounds,
+    // which the replay's asset fingerprint already vouches for, never their bytes.
+    plat::Image* loadImage(const std::string& file) override {
+        auto img = std::make_unique<plat::Image>();
+        img->file = file;
+        img->w = img->h = imageSide;
+        images.push_back(std::move(img));
+        return images.back().get();
+    }
+    plat::Sound* loadSound(const std::string& file) override {
+        auto s = std::make_unique<plat::Sound>();
+        s->file = file;
+        sounds.push_back(std::move(s));
+        return sounds.back().get();
+    }
+    void playSound(const plat::Sound*) override {}
+    bool keyDown(int) override { return false; }
+    int keyHits(int) override { return 0; }
+    int mouseX() override { return 0; }
+    bool mouseDown(int) override { return false; }
+    void movePointer(int, int) override {}
+    void hidePointer() override {}
+    bool quitRequested() override { return false; }
+    // Before play (loading), time stands: the replay answers the clock of every frame played.
+    int32_t millis() override { return plat::clockStart; }
+    void showError(const std::string&, const std::string&) override {}
+
+  private:
+    std::vector<std::unique_ptr<plat::Image>> images;
+    std::vector<std::unique_ptr<plat::Sound>> sounds;
+};
