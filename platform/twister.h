@@ -30,9 +30,9 @@ class Twister {
     std::array<uint32_t, n> state{}, out{};
     size_t next = n;
 
-    static uint32_t mix(uint32_t upper, uint32_t lower, uint32_t far) {
+    static uint32_t mix(uint32_t upper, uint32_t lower, uint32_t ahead) {
         uint32_t y = (upper & 0x80000000u) | (lower & 0x7fffffffu);
-        return far ^ (y >> 1) ^ ((y & 1u) ? 0x9908b0dfu : 0u);
+        return ahead ^ (y >> 1) ^ ((y & 1u) ? 0x9908b0dfu : 0u);
     }
 
     // The state's next block, then its numbers tempered.
