@@ -27,6 +27,26 @@ struct Shots_ : ActorsFixture {
             return std::tie(p.X, p.Y, p.R, p.s) == std::tie(q.X, q.Y, q.R, q.s);
         });
     }
+    // The plain rule written out: each shot, stepped straight down by 3 pixels from (x, y),
+    // hits every figure but `owner` closer than 32 pixels, in registry order; a kill bleeds 51
+    // decals at the figure, every hit one at the shot. Lowers `hp` and lays the decals.
+    static int plainHits(const std::vector<std::pair<float, float>>& shotsAt, const Tfigur* owner, std::vector<float>& hp) {
+        int hits = 0;
+        for (auto [x, y] : shotsAt) {
+            float fx = float(x + 3 * plat::sinDeg(0)), fy = float(y + 3 * plat::cosDeg(0));
+            for (size_t i = 0; i < Figures.size(); ++i) {
+                const Tfigur& f = *Figures.items[i];
+                double dx = double(fx) - f.X, dy = double(fy) - f.Y;
+                if (&f == owner || !(dx * dx + dy * dy < 1024)) continue;
+                ++hits;
+                hp[i] -= 6;
+                if (hp[i] < 0)
+                    for (int n = 0; n < 51; ++n) Tblood::neu(int(f.X), int(f.Y));
+                Tblood::neu(int(fx), int(fy));
+            }
+        }
+        return hits;
+    }
 };
 
 // --- firing -------------------------------------------------------------------------------------
@@ -306,7 +326,7 @@ TEST_F(Shots_, AKillingHitAsksForFiftyOneDecalsAtTheFigureAndOneAtTheShot) {
 TEST_F(Shots_, TheFastScanHitsExactlyWhatThePlainRuleHitsInRegistryOrder) {
     plat::seed(1);
     FigurRef owner = makeEnemy(0, 0, 0, 1);
-    std::vector<std::tuple<float, float>> shotsAt;
+    std::vector<std::pair<float, float>> shotsAt;
     for (int n = 0; n < 300; ++n) shotsAt.emplace_back(float(plat::rndReal(0, 4000)), float(plat::rndReal(0, 4000)));
     for (int n = 0; n < 3001; ++n) {  // not a whole number of blocks
         auto [sx, sy] = shotsAt[size_t(plat::rnd(0, 299))];
@@ -328,21 +348,7 @@ TEST_F(Shots_, TheFastScanHitsExactlyWhatThePlainRuleHitsInRegistryOrder) {
 
     BloodDecals.clear();
     plat::seed(9);
-    int hits = 0;
-    for (auto [x, y] : shotsAt) {
-        float fx = float(x + 3 * plat::sinDeg(0)), fy = float(y + 3 * plat::cosDeg(0));
-        for (size_t i = 0; i < Figures.size(); ++i) {
-            const Tfigur& f = *Figures.items[i];
-            double dx = double(fx) - f.X, dy = double(fy) - f.Y;
-            if (&f == owner.get() || !(dx * dx + dy * dy < 1024)) continue;
-            ++hits;
-            hp[i] -= 6;
-            if (hp[i] < 0)
-                for (int n = 0; n < 51; ++n) Tblood::neu(int(f.X), int(f.Y));
-            Tblood::neu(int(fx), int(fy));
-        }
-    }
-    EXPECT_GT(hits, 1000);
+    EXPECT_GT(plainHits(shotsAt, owner.get(), hp), 1000);
     for (size_t i = 0; i < Figures.size(); ++i) ASSERT_EQ(Figures.items[i]->HP, hp[i]) << i;
     EXPECT_TRUE(sameDecals(made, BloodDecals));
 }
@@ -375,21 +381,9 @@ TEST_F(Shots_, TheCellsMissNoFigureAcrossTheirEdgesOrFarOut) {
 
     BloodDecals.clear();
     plat::seed(9);
-    int hits = 0;
-    for (Place p : shotsAt) {
-        float fx = p.x, fy = float(p.y + 3 * plat::cosDeg(0));
-        for (size_t i = 0; i < Figures.size(); ++i) {
-            const Tfigur& f = *Figures.items[i];
-            double dx = double(fx) - f.X, dy = double(fy) - f.Y;
-            if (&f == owner.get() || !(dx * dx + dy * dy < 1024)) continue;
-            ++hits;
-            hp[i] -= 6;
-            if (hp[i] < 0)
-                for (int n = 0; n < 51; ++n) Tblood::neu(int(f.X), int(f.Y));
-            Tblood::neu(int(fx), int(fy));
-        }
-    }
-    EXPECT_GE(hits, 10);
+    std::vector<std::pair<float, float>> stepped;
+    for (Place p : shotsAt) stepped.emplace_back(p.x, p.y);
+    EXPECT_GE(plainHits(stepped, owner.get(), hp), 10);
     for (size_t i = 0; i < Figures.size(); ++i) ASSERT_EQ(Figures.items[i]->HP, hp[i]) << i;
     EXPECT_TRUE(sameDecals(made, BloodDecals));
 }
