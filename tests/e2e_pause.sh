@@ -168,7 +168,11 @@ server 1024x768
 # machine can only make frames late: a frame that another process held up does not wait, and
 # the schedule goes on from it. So the game must never run faster than its rate (the fault
 # of pacing by the display's refresh shows there: 60 a second at a rate of 30), and on a
-# quiet machine it runs at its rate; beside other work it may fall behind a little.
+# quiet machine it runs at its rate; beside other work it may fall behind a little. The mean
+# holds the rate to a frame in fifty; a single median may not: on a busy machine a frame
+# logged late by another process's turn is followed by one logged early, so that the times
+# between frames spread around the frame's length and their median moves by a few per cent
+# (61.1 a second at a rate of 60, seen beside six busy processes) while the schedule holds.
 rates() {  # rates HZ
     tail -120 "$framelog" | awk -v most=$((700000 / $1)) 'NR > 1 && $4 < most {print $1 - t} {t = $1}' | sort -n |
         awk '{d[NR] = $1} END {printf "%.1f", NR ? 1e6 / d[int((NR + 1) / 2)] : 0}'
@@ -182,7 +186,8 @@ for hz in 30 60; do
     wait_logged $(($(logged) + 150))
     read -r onTime median mean <<<"$(rates $hz)"
     echo "full screen at frame rate $hz: $onTime frames a second by the median frame on time, $median by the median frame, $mean by the mean"
-    awk "BEGIN{exit !($median <= $hz + 1)}" || fail "full screen at $hz ran faster: $median frames a second by the median frame"
+    awk "BEGIN{exit !($mean <= $hz * 1.02 && $median <= $hz * 1.25)}" ||
+        fail "full screen at $hz ran faster: $mean frames a second by the mean, $median by the median frame"
     awk "BEGIN{exit !($onTime >= $hz * 0.75)}" || fail "full screen at $hz ran $onTime frames a second by the median frame on time: $(head -c 300 "$work/out.txt")"
     stop
 done
