@@ -131,9 +131,8 @@ TEST_F(Screens, GermanAsEverWithoutAChoice) {
 }
 
 // At 640 x 480 every text of the loading screens, the display and the menu ends within the
-// screen's width, in either language and either display, and the menu within its height, no
-// label running into its value. The
-// score screen starts at the centre, and the last help line near the bottom, as they always did.
+// screen, in either language and either display, no label running into its value. The score
+// screen starts at the centre, as it always did.
 TEST_F(Screens, EveryTextFitsA640By480Screen) {
     ScreenWidth = 640, ScreenHeight = 480;
     for (Language l : languages) {
@@ -144,7 +143,7 @@ TEST_F(Screens, EveryTextFitsA640By480Screen) {
         std::vector<Drawn> shown = loading;
         for (auto* screen : {&play, &menu}) shown.insert(shown.end(), screen->begin(), screen->end());
         for (const Drawn& d : shown) EXPECT_LE(d.call.a + 8 * d.scaleX * characters(d.call.text), 640) << d.call.text;
-        for (const Drawn& d : menu) EXPECT_LE(d.call.b + 16 * d.scaleY, 480) << d.call.text;
+        for (const Drawn& d : shown) EXPECT_LE(d.call.b + 16 * d.scaleY, 480) << d.call.text;
         // A row's label ends before its value begins.
         for (const Drawn& a : menu)
             for (const Drawn& b : menu)
