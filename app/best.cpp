@@ -234,13 +234,14 @@ std::string timeText(const std::tm& t, const char* format) {
 }
 
 // A copy of last.replay under a name of its own, when last.replay holds this run: another
-// game in the folder may have ended after it and left its own there.
+// game in the folder may have ended after it and left its own there. A run that left no
+// last.replay enters without one, unsaid: the recording has said why.
 void keepReplay(BestRun& run, const std::string& stamp) {
     std::string name, error;
     for (int n = 1; name.empty() || plat::pathExists(name); ++n) name = bestReplayName(stamp, run.seed, n);
-    if (!plat::fileExists(lastReplay) || !plat::copyFile(lastReplay, name, error)) {
-        plat::reportWarning((error.empty() ? "there is no \"" + std::string(lastReplay) + "\" " + plat::whereIs(lastReplay) : error) +
-                            "; this run enters the table of best runs without its replay");
+    if (!plat::fileExists(lastReplay)) return;
+    if (!plat::copyFile(lastReplay, name, error)) {
+        plat::reportWarning(error + "; this run enters the table of best runs without its replay");
         return;
     }
     std::optional<ReplayFacts> f = factsOf(name);
