@@ -1,6 +1,7 @@
 // The shell's own state, and the reset of everything for tests.
 #include "actors/actors.h"
 #include "app.h"
+#include "best.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -18,6 +19,7 @@ void resetGame() {
     PlayerSettings = Settings{};
     EmptyWeaponSound = nullptr;
     startHud();
+    forgetBestRuns();
     resetActors();
     groundRelease();
     std::memset(worldgrid, 0, sizeof worldgrid);
