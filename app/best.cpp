@@ -355,7 +355,13 @@ void keepBestRun() {
 void forgetBestRuns() { shown = Shown{}; }
 
 ScorePlace scorePlace(const std::string& score) {
-    if (!showing()) return {ScreenWidth / 2, ScreenHeight / 2};
+    if (!showing()) {
+        // From the centre, as it always stood, unless the number would run off the right edge
+        // (at 640 pixels any score of two digits): then it ends at that edge.
+        int width = 40 * characters(score), x = ScreenWidth / 2;
+        if (x + width > ScreenWidth) x = std::max(0, ScreenWidth - width);
+        return {x, ScreenHeight / 2};
+    }
     int k = tableScale();
     int y = std::min(ScreenHeight / 2, ScreenHeight - tableHeight() - scoreHeight - 12 * k);
     return {std::max(0, (ScreenWidth - 40 * characters(score)) / 2), std::max(0, y)};
