@@ -11,7 +11,9 @@
 #      config.txt name the file and end with Linux's non-zero code; a read-only folder
 #      (a read-only mount, where the system allows one) names every export it cannot write,
 #      plays on, ends with 0 and keeps every file as it was.
-# Wine's prefix is BUILD/wine, set up on the first run (bounded) and reused.
+# Wine's prefix is BUILD/wine-display, set up on the first run (bounded) and reused: a prefix
+# of its own, for a Wine that the tests without a display started (BUILD/wine) keeps the
+# desktop it made without one, and no window opens there.
 #   bash tests/windows/e2e_wine.sh WINDOWS_BUILD NATIVE_BUILD [ZIP]
 # With ZIP, the game played is the zip unpacked; without, tervana.exe of WINDOWS_BUILD with the
 # native build's pictures and sounds and the shipped settings.
@@ -23,7 +25,7 @@ src=$(cd "$(dirname "$0")/../.." && pwd)
 source "$src/tests/lib/realgame.sh"
 source "$src/packaging/windows-wine.sh"
 x_server
-wine_prefix "$build/wine" || exit 1
+wine_prefix "$build/wine-display" || exit 1
 exports="mapall.map mapcol.map maptyp.map maphight.map"
 
 folder="$work/Spiele für Jürgen"
