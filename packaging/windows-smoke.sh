@@ -8,7 +8,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 host=${TERVANA_HOST_BUILD:-build-windows-host}
 zip=$(ls "$PWD"/build-windows/Tervana-*-windows-x64.zip | tail -1)
-[ -f "$zip" ] || { echo "No zip in build-windows: run bash packaging/windows.sh first" >&2; exit 1; }
+[ -f "$zip" ] && [ -x "$host/tervana" ] || { echo "No zip in build-windows or no native build in $host: run bash packaging/windows.sh first" >&2; exit 1; }
 nice cmake --build build-windows -j2 --target hold_open >/dev/null || exit 1
 status=0
 bash tests/windows/e2e_wine.sh build-windows "$host" "$zip" || status=1

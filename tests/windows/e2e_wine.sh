@@ -8,9 +8,9 @@
 #   4. started outside a run folder it plays in %APPDATA%\Tervana, which its start fills;
 #   5. a replay named by a path with umlauts and spaces checks;
 #   6. bad input as on Linux, each run by both builds: a missing picture and a damaged
-#      config.txt name the file and end with Linux's non-zero code; a read-only folder
-#      (a read-only mount, where the system allows one) names every export it cannot write,
-#      plays on, ends with 0 and keeps every file as it was.
+#      config.txt name the file and end with Linux's non-zero code; in a read-only folder
+#      (a read-only mount, where the system allows one) both name every export they cannot
+#      write, play on and end with 0, and every file stays as it was.
 # Wine's prefix is BUILD/wine-display, set up on the first run (bounded) and reused: a prefix
 # of its own, for a Wine that the tests without a display started (BUILD/wine) keeps the
 # desktop it made without one, and no window opens there.
@@ -162,6 +162,15 @@ if mount --bind "$game_dir" "$readonly_dir" 2>/dev/null && mount -o remount,bind
         grep -q "\"$f\"" "$out" || fail "a read-only folder: $f is not named: $(head -c 600 "$out")"
     done
     echo "a read-only folder: $(head -c 300 "$out")"
+    # Linux, in the same folder, alike.
+    TERVANA_SEED=4 game_start "$readonly_dir" "$host/tervana"
+    wait_game_frames 10
+    close_window
+    ends_within 60
+    [ "$code" = 0 ] || fail "a read-only folder: on Linux closing the window ended with '$code', not 0"
+    for f in $exports; do
+        grep -q "\"$f\"" "$out" || fail "a read-only folder: Linux does not name $f: $(head -c 600 "$out")"
+    done
     umount "$readonly_dir"
     (cd "$game_dir" && ls -la --time-style=full-iso && md5sum -- *) >"$work/ro.after"
     cmp -s "$work/ro.before" "$work/ro.after" || fail "a read-only folder: its files changed: $(diff "$work/ro.before" "$work/ro.after" | head -5)"
