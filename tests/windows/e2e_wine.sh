@@ -152,7 +152,7 @@ readonly_dir="$folder/schreibgeschützt (nur lesen)"
 mkdir -p "$readonly_dir"
 if mount --bind "$game_dir" "$readonly_dir" 2>/dev/null && mount -o remount,bind,ro "$readonly_dir" 2>/dev/null; then
     at_exit "umount '$readonly_dir'"
-    (cd "$game_dir" && ls -la --time-style=full-iso && md5sum -- *) >"$work/ro.before"
+    (cd "$game_dir" && ls -laR --time-style=full-iso && find . -type f -exec md5sum {} +) >"$work/ro.before"
     TERVANA_SEED=4 game_start "$readonly_dir" "$wine" tervana.exe
     wait_game_frames 10
     close_window
@@ -172,7 +172,7 @@ if mount --bind "$game_dir" "$readonly_dir" 2>/dev/null && mount -o remount,bind
         grep -q "\"$f\"" "$out" || fail "a read-only folder: Linux does not name $f: $(head -c 600 "$out")"
     done
     umount "$readonly_dir"
-    (cd "$game_dir" && ls -la --time-style=full-iso && md5sum -- *) >"$work/ro.after"
+    (cd "$game_dir" && ls -laR --time-style=full-iso && find . -type f -exec md5sum {} +) >"$work/ro.after"
     cmp -s "$work/ro.before" "$work/ro.after" || fail "a read-only folder: its files changed: $(diff "$work/ro.before" "$work/ro.after" | head -5)"
 else
     echo "a read-only folder: not tried, the system lets this user mount none"
