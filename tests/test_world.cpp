@@ -12,7 +12,9 @@
 #include "platform/platform.h"
 #include "platform/recorder.h"
 #include "world/world.h"
+#ifndef _WIN32
 #include "file_size_limit.h"
+#endif
 
 namespace {
 
@@ -305,12 +307,16 @@ TEST_F(World, ExportReplacesTheOldFile) {
 TEST_F(World, ExportFailuresNameTheFile) {
     struct Case {
         const char* file;
-        rlim_t room;  // bytes a file may take: a full disk without touching a device
-    } cases[] = {{"no-such-folder/mapall.map", RLIM_INFINITY}, {"full.map", 1 << 20}};
+        long room;  // bytes a file may take: a full disk without touching a device; -1 no bound
+    } cases[] = {{"no-such-folder/mapall.map", -1}, {"full.map", 1 << 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         TMap::lastError.clear();
-        FileSizeLimit limit(c.room);
+#ifdef _WIN32
+        if (c.room >= 0) continue;  // Windows bounds no process's files
+#else
+        FileSizeLimit limit(c.room < 0 ? RLIM_INFINITY : rlim_t(c.room));
+#endif
         EXPECT_EQ(TMap::Savemap(c.file, 0, 7), -1);
         EXPECT_NE(TMap::lastError.find(c.file), std::string::npos) << TMap::lastError;
     }
