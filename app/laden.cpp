@@ -142,8 +142,8 @@ bool aheadDone = false;  // the first view's chunks are all drawn, or cannot be
 bool paintAhead(const Stage& stage) {
     if (aheadDone || !plat::canvasesOffered() || !worldWorkDone() || !LoadedStartCell) return false;
     guarded(stage, [] {
-        float x = float(LoadedStartCell->x * 64 - 32), y = float(LoadedStartCell->y * 64 - 32);
-        int32_t cx = int32_t(x - float(ScreenWidth / 2)), cy = int32_t(y - float(ScreenHeight / 2));
+        float x = float(cellCorner(LoadedStartCell->x)), y = float(cellCorner(LoadedStartCell->y));
+        int32_t cx = cameraFor(x, ScreenWidth), cy = cameraFor(y, ScreenHeight);
         aheadDone = !groundPaintAhead(cx, cy, ScreenWidth, ScreenHeight);
         plat::startMark(aheadDone ? "ground painted ahead: the first view's last chunk" : "ground painted ahead: a chunk");
     });

@@ -45,7 +45,7 @@ void scatter(const LandBlocks& land, int count, int kinds, void (*create)(int x,
         int x, y;
         randomLandCell(x, y, &land);
         int kind = plat::rnd(0, kinds - 1);
-        create(x * 64 - 32, y * 64 - 32, kind);
+        create(cellCorner(x), cellCorner(y), kind);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <iostream>
+#include <numbers>
 #include <random>
 
 namespace plat {
@@ -133,7 +134,7 @@ bool parseSeed(std::string_view text, uint32_t& seed) {
 
 // --- maths --------------------------------------------------------------------------------
 
-static constexpr double degToRad = 3.14159265358979323846 / 180.0;
+static constexpr double degToRad = std::numbers::pi / 180.0;
 
 double sinDeg(double deg) { return std::sin(deg * degToRad); }
 double cosDeg(double deg) { return std::cos(deg * degToRad); }

@@ -12,6 +12,9 @@
 extern int32_t ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz;
 
 extern int32_t CameraX, CameraY;  // world pixel at the screen's top-left corner
+// The camera coordinate that puts world coordinate p in the middle of a screen side: the one
+// formula of play, of the first view that loading prepares, and of the tests.
+inline int32_t cameraFor(float p, int32_t screenSide) { return int32_t(p - float(screenSide / 2)); }
 extern int32_t GameOver;          // 0 while playing; 1 the player died; 2 Escape
 
 // Asset tables; a slot is null until the loading sequence fills it.

@@ -10,6 +10,10 @@
 #include "platform/platform.h"
 
 constexpr int MapSize = 2048;
+// A cell's side in world pixels. Cell c's tile is centred on pixel c * CellPixels, so it
+// starts half a cell before.
+constexpr int CellPixels = 64;
+constexpr int cellCorner(int c) { return c * CellPixels - CellPixels / 2; }
 
 // One byte per cell, x-major: cell [x, y] lives at x * MapSize + y.
 // Bit 0 walk, bits 1-2 kind (bit 2 doubles as the flood fills' mark), bits 3-7 height.
@@ -55,7 +59,7 @@ struct TMap {
     static int fillwatermap();
     // 0 outside the grid, 1 walkable, -1 blocked.
     static int getpos(int x, int y) {
-        if (unsigned(x) > 2047u || unsigned(y) > 2047u) return 0;
+        if (unsigned(x) >= unsigned(MapSize) || unsigned(y) >= unsigned(MapSize)) return 0;
         return (worldgrid[x * MapSize + y] & 1) ? 1 : -1;
     }
     // Writes one field of every cell; -1 (and lastError) when the file cannot be written.
@@ -141,7 +145,7 @@ int groundGrey(int x, int y);
 // of the backend and copied to the screen whole. A chunk's canvas has the world pixel
 // (ChunkPixels * i - 32, ChunkPixels * j - 32) at its corner, chunk (0, 0) holding cell (0, 0).
 constexpr int ChunkCells = 8;
-constexpr int ChunkPixels = 64 * ChunkCells;
+constexpr int ChunkPixels = CellPixels * ChunkCells;
 // Chunks are prepared this far ahead of the screen, one a frame, before they are seen.
 constexpr int ChunkMargin = 128;
 // TMap::draw (ground.cpp) shows the ground from the chunks where it can, and tile by tile
