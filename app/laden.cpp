@@ -29,37 +29,31 @@ void loadSoundInto(plat::Sound*& slot, const std::string& file) {
         failure = "cannot load the sound \"" + file + "\" " + plat::whereIs(file) + ": " + plat::loadError() + ". " + assetHelp;
 }
 
-void loadTiles() {
-    static const std::pair<int, const char*> order[] = {
-        {1, "wasser.png"}, {0, "erde.png"}, {3, "sand.png"}, {2, "gras.png"}, {4, "baum.png"}, {5, "blatt.png"}};
-    for (auto& [slot, file] : order) loadImageInto(TileImages[size_t(slot)], file);
+// Every file of the asset list that goes into table t, into its slot, in the list's order.
+void loadTable(AssetTable t) {
+    for (const AssetFile& a : AssetFiles) {
+        if (a.table != t) continue;
+        size_t slot = size_t(a.slot);
+        switch (t) {
+        case AssetTable::Tiles: loadImageInto(TileImages[slot], a.file); break;
+        case AssetTable::Figures: loadImageInto(FigureImages[slot], a.file); break;
+        case AssetTable::Shots: loadImageInto(ShotImages[slot], a.file); break;
+        case AssetTable::Blood: loadImageInto(BloodImage, a.file); break;
+        case AssetTable::Items: loadImageInto(ItemImages[slot], a.file); break;
+        case AssetTable::ShotSounds: loadSoundInto(ShotSounds[slot], a.file); break;
+        case AssetTable::EmptyWeaponSound: loadSoundInto(EmptyWeaponSound, a.file); break;
+        case AssetTable::DeathSound: loadSoundInto(DeathSound, a.file); break;
+        }
+    }
 }
 
-void loadFigures() {
-    for (int n = 0; n < 5; ++n) loadImageInto(FigureImages[size_t(n)], "figur" + std::to_string(n + 1) + ".png");
-    loadImageInto(FigureImages[5], "figur1.png");
-}
-
-void loadShots() {
-    static const char* files[] = {"shoot.png", "plasma.png", "laser.png", "letzter.png"};
-    for (int n = 0; n < 4; ++n) loadImageInto(ShotImages[size_t(n)], files[n]);
-    for (int n = 0; n < 8; ++n) loadImageInto(ShotImages[size_t(n + 4)], "fire" + std::to_string(n) + ".png");
-}
-
-void loadBlood() { loadImageInto(BloodImage, "blood.png"); }
-
-void loadItems() {
-    static const char* files[] = {"firstaid.png", "secaid.png", "shell1.png", "shell3.png",
-                                  "shell4.png",   "shell5.png", "shell2.png"};
-    for (int n = 0; n < 7; ++n) loadImageInto(ItemImages[size_t(n)], files[n]);
-}
-
-void loadShotSounds() {
-    for (int n = 0; n < 5; ++n) loadSoundInto(ShotSounds[size_t(n)], "s" + std::to_string(n + 1) + ".ogg");
-    loadSoundInto(EmptyWeaponSound, "klick.ogg");
-}
-
-void loadDeathSound() { loadSoundInto(DeathSound, "t.ogg"); }
+void loadTiles() { loadTable(AssetTable::Tiles); }
+void loadFigures() { loadTable(AssetTable::Figures); }
+void loadShots() { loadTable(AssetTable::Shots); }
+void loadBlood() { loadTable(AssetTable::Blood); }
+void loadItems() { loadTable(AssetTable::Items); }
+void loadShotSounds() { loadTable(AssetTable::ShotSounds), loadTable(AssetTable::EmptyWeaponSound); }
+void loadDeathSound() { loadTable(AssetTable::DeathSound); }
 
 // The export files are for people who tune map.txt; the game itself never reads them, so
 // one that cannot be written is reported and the game goes on.
