@@ -12,7 +12,7 @@
 set -uo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build-windows}" && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 source "$src/packaging/windows-wine.sh"
 x_server
 wine_prefix "$build/wine" || exit 1
