@@ -6,6 +6,7 @@
 #include "twister.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <iostream>
 #include <numbers>
 #include <random>
+#include <thread>
 
 namespace plat {
 
@@ -75,8 +77,28 @@ std::string visible(std::string_view text) {
 
 // --- random numbers ---------------------------------------------------------------------
 
+// The holder's id is written before `diceHeld` is set and read after it is seen set. Each use
+// of the generator pays one load and a branch that is never taken while nobody holds it.
+static std::atomic<bool> diceHeld{false};
+static std::thread::id diceHolder;
+
+[[noreturn]] static void drawnBehindTheHoldersBack() {
+    std::fputs("Tervana: a random number was drawn beside the thread that holds the dice; every seed's world "
+               "would change\n", stderr);
+    std::abort();
+}
+
+DiceHeld::DiceHeld() {
+    diceHolder = std::this_thread::get_id();
+    diceHeld.store(true, std::memory_order_release);
+}
+
+DiceHeld::~DiceHeld() { diceHeld.store(false, std::memory_order_release); }
+
 static Twister& generator() {
     static Twister g(12345u);
+    if (diceHeld.load(std::memory_order_acquire) && std::this_thread::get_id() != diceHolder) [[unlikely]]
+        drawnBehindTheHoldersBack();
     return g;
 }
 

@@ -291,3 +291,20 @@ TEST_F(AppFixture, LadenWiresThePassesPlacementsAndExportsAsWritten) {
         EXPECT_TRUE(text.compare(start, want.size() + 2, want + "\r\n") == 0) << "line " << column;
     }
 }
+
+// --- the dice while the world is made ------------------------------------------------------
+
+// The world's thread alone draws while it makes the world: one number drawn by a loading
+// screen would change every seed's island and break every replay, so such a draw ends the
+// program at once instead of passing unseen.
+TEST_F(AppFixture, ADrawBesideTheWorldsThreadWhileItMakesTheWorldEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts over, without the parent's threads
+    EXPECT_DEATH(
+        {
+            writeText("map.txt", "2000000000\n8\n20\n2\n4\n8\n6\n");  // a carve far longer than the test
+            startWorldWork();
+            while (CarvedSegments.load() == 0) std::this_thread::yield();
+            plat::rnd(1, 6);
+        },
+        "drawn beside the thread that holds the dice");
+}
