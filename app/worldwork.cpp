@@ -22,8 +22,6 @@
 #include <system_error>
 #include <thread>
 
-std::optional<StartCell> LoadedStartCell;
-
 namespace {
 
 // The last pass also makes sure the placements end soon: each draws cells of the whole grid

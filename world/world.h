@@ -31,6 +31,18 @@ struct Tpoint {
     int32_t y = 0;
 };
 
+// The world's own state beside the grid, one record, which resetWorld puts back as a whole so
+// that no field can be left out. TMap's members below stand for its fields.
+struct MapState {
+    int32_t segments = 0, lengthmin = 0, lengthmax = 0, widthmin = 0, widthmax = 0, roomsize = 0, roomchance = 0;
+    bool paramsFixed = false;
+    std::string lastError;
+    bool operator==(const MapState&) const = default;
+};
+extern MapState mapState;
+// The grid cleared and the world's state back to its start, for tests that make a world twice.
+void resetWorld();
+
 // The world's operations; never instantiated.
 struct TMap {
     static constexpr int CDungeon = 0;  // the one map kind
@@ -38,12 +50,14 @@ struct TMap {
     static constexpr int CMapWeg = 1;   // way while carving
 
     // The seven lines of map.txt, read by Loadtype.
-    static int32_t segments, lengthmin, lengthmax, widthmin, widthmax, roomsize, roomchance;
+    static inline int32_t &segments = mapState.segments, &lengthmin = mapState.lengthmin, &lengthmax = mapState.lengthmax,
+                          &widthmin = mapState.widthmin, &widthmax = mapState.widthmax, &roomsize = mapState.roomsize,
+                          &roomchance = mapState.roomchance;
     // Set when the seven values were given from elsewhere (a replay): Loadtype keeps them.
-    static bool paramsFixed;
+    static inline bool& paramsFixed = mapState.paramsFixed;
 
     // Set when Loadtype or Savemap fails, naming the file; empty otherwise.
-    static std::string lastError;
+    static inline std::string& lastError = mapState.lastError;
 
     static int Create(int kind);  // clear, read map.txt, carve; -1 when map.txt cannot be read
     // Carves on map.txt's segments until they are done or StopGeneration is set.
