@@ -41,8 +41,15 @@ struct Registry {
     }
     template <class F>
     void walk(F&& visit) {
+        walkExcept([](const T&) { return false; }, visit);
+    }
+    // As walk, passing over the entries `idle` accepts, whose visit would do nothing, without
+    // the copy, which costs two atomic counts of a shared handle.
+    template <class I, class F>
+    void walkExcept(I&& idle, F&& visit) {
         walking = true;
         for (cursor = 0; cursor < items.size(); ++cursor) {
+            if (idle(items[cursor])) continue;
             T entry = items[cursor];  // a copy keeps it alive while it removes itself
             visit(entry);
         }

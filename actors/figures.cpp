@@ -32,9 +32,14 @@ FigurRef Tfigur::neu(int x, int y, int art) {
 
 // Called once per frame by the main loop, after the items and before the shots. The player
 // is the last entry, so it is drawn over every enemy.
+static bool awake(const Tfigur& f);
+
+// Most enemies sleep, far from the player: update would pass over them.
+static bool asleep(const FigurRef& f) { return f != Player && f->HP >= 0 && !awake(*f); }
+
 void Tfigur::all() {
     plat::setColor(255, 255, 255);
-    Figures.walk([](FigurRef& f) {
+    Figures.walkExcept(asleep, [](FigurRef& f) {
         visiting = &f;
         f->update();
     });

@@ -174,27 +174,41 @@ struct TargetCells {
     static constexpr int bucketBits = 12;
     static constexpr float within = 1 << 30;  // pixels; cells are taken only inside this
     std::vector<uint32_t> start, order, far;
+    std::vector<uint32_t> bucket, next;  // each target's bucket, or `farOut`; the filling's cursors
+    static constexpr uint32_t farOut = ~0u;
 };
 static TargetCells cells;
 
 static bool cellable(float x, float y) { return std::fabs(x) < TargetCells::within && std::fabs(y) < TargetCells::within; }
-static int64_t cellOf(float p) { return int64_t(std::floor(double(p) / 64)); }
+// std::floor(double(p) / 64), without the library call: the quotient of a cellable position is
+// exact, and truncation toward zero is one too high only for a negative one with a fraction.
+static int64_t cellOf(float p) {
+    double q = double(p) / 64;
+    int64_t t = int64_t(q);
+    return double(t) > q ? t - 1 : t;
+}
 static uint32_t bucketOf(int64_t cx, int64_t cy) {
     return uint32_t(uint64_t(cx) * 0x9e3779b97f4a7c15u ^ uint64_t(cy) * 0xc2b2ae3d27d4eb4fu) >> (32 - TargetCells::bucketBits);
 }
 
+// Each target's bucket is hashed once, then counted and placed: a counting sort, which keeps
+// registry order within a bucket.
 static void sortTargets() {
     constexpr size_t buckets = size_t(1) << TargetCells::bucketBits;
     cells.start.assign(buckets + 1, 0);
     cells.far.clear();
     cells.order.resize(targets.count);
-    for (size_t i = 0; i < targets.count; ++i)
-        if (cellable(targets.x[i], targets.y[i])) ++cells.start[bucketOf(cellOf(targets.x[i]), cellOf(targets.y[i])) + 1];
-    for (size_t b = 0; b < buckets; ++b) cells.start[b + 1] += cells.start[b];
-    std::vector<uint32_t> next(cells.start.begin(), cells.start.end() - 1);
+    cells.bucket.resize(targets.count);
     for (size_t i = 0; i < targets.count; ++i) {
-        if (!cellable(targets.x[i], targets.y[i])) cells.far.push_back(uint32_t(i));
-        else cells.order[next[bucketOf(cellOf(targets.x[i]), cellOf(targets.y[i]))]++] = uint32_t(i);
+        float x = targets.x[i], y = targets.y[i];
+        cells.bucket[i] = cellable(x, y) ? bucketOf(cellOf(x), cellOf(y)) : TargetCells::farOut;
+        if (cells.bucket[i] != TargetCells::farOut) ++cells.start[cells.bucket[i] + 1];
+    }
+    for (size_t b = 0; b < buckets; ++b) cells.start[b + 1] += cells.start[b];
+    cells.next.assign(cells.start.begin(), cells.start.end() - 1);
+    for (size_t i = 0; i < targets.count; ++i) {
+        if (cells.bucket[i] == TargetCells::farOut) cells.far.push_back(uint32_t(i));
+        else cells.order[cells.next[cells.bucket[i]]++] = uint32_t(i);
     }
 }
 

@@ -1,6 +1,7 @@
 // The shell's own state, and the reset of everything for tests.
 #include "actors/actors.h"
 #include "app.h"
+#include "best.h"
 #include "world/world.h"
 
 
@@ -11,6 +12,7 @@ void resetGame() {
     resetSharedState();
     resetWorld();
     startHud();
+    forgetBestRuns();
     resetActors();
     groundRelease();
 }

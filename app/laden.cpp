@@ -5,7 +5,9 @@
 #include "texts.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <future>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -207,6 +209,14 @@ static const std::pair<int, Text> helpLines[] = {
     {150, Text::Help6}, {170, Text::Help7}, {190, Text::Help8}, {230, Text::Help9},
 };
 
+// On a screen lower than 492 pixels the last help line would fall off the bottom: the lines
+// then move up just far enough to show it whole (by 6 at 480), still below the caption. On
+// every taller screen they stay where they have always been.
+static int helpLift(int H) {
+    constexpr int glyphHeight = 16;
+    return std::max(0, H / 2 + std::prev(std::end(helpLines))->first + glyphHeight - H);
+}
+
 int Tapp::ladeb(int percent, const std::string& caption) {
     const int W = ScreenWidth, H = ScreenHeight;
     plat::clear();
@@ -221,7 +231,7 @@ int Tapp::ladeb(int percent, const std::string& caption) {
     plat::drawRect(21, H / 2 - 19, W - 38, 38);
     plat::setColor(255, 255, 255);
     plat::drawText(text(Text::LoadingPrefix) + caption, W / 2 - 100, H / 2 + 25);
-    for (auto& [dy, line] : helpLines) plat::drawText(text(line), 0, H / 2 + dy);
+    for (auto& [dy, line] : helpLines) plat::drawText(text(line), 0, H / 2 + dy - helpLift(H));
     plat::present();
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "actors/actors.h"
 #include "app/app.h"
+#include "app/best.h"
 #include "app/playfolder.h"
 #include "platform/replay.h"
 #include "platform/sdl_backend.h"
@@ -66,8 +67,10 @@ int main(int argc, char** argv) {
     std::string option = args.size() > 1 ? args[1] : "";
     if (args.size() == 2 && option == "--version") return std::cout << versionLine() << std::endl ? 0 : 1;
     if (args.size() == 3 && option == "--check-replay") return checkReplay(args[2]);
+    if (option == "--scores" && (args.size() == 2 || (args.size() == 3 && args[2] == "--check")))
+        return showBestRuns(args.size() == 3);
     if (args.size() != 1 && !(args.size() == 3 && option == "--replay")) {
-        std::cerr << "usage: tervana [--version | --replay FILE | --check-replay FILE]\n";
+        std::cerr << "usage: tervana [--version | --replay FILE | --check-replay FILE | --scores [--check]]\n";
         return 2;
     }
     plat::catchQuitSignals();

@@ -2,6 +2,7 @@
 // score screen.
 #include "actors/actors.h"
 #include "app.h"
+#include "best.h"
 #include "texts.h"
 #include "world/world.h"
 
@@ -112,7 +113,10 @@ bool scoreFrame() {
     plat::clear();
     plat::setColor(255, 255, 255);
     plat::setScale(5, 5);
-    plat::drawText(text(Text::ScoreLabel) + std::to_string(Player->EP), ScreenWidth / 2, ScreenHeight / 2);
+    std::string score = text(Text::ScoreLabel) + std::to_string(Player->EP);
+    ScorePlace at = scorePlace(score);
+    plat::drawText(score, at.x, at.y);
+    drawBestRuns(at);
     plat::present();
     return plat::keyHits(plat::KeyEnter) > 0 || plat::keyHits(plat::KeySpace) > 0 || plat::keyHits(plat::KeyPadA) > 0 ||
            plat::keyHits(plat::KeyPadStart) > 0;
@@ -154,6 +158,7 @@ int Tapp::run() {
         }
     } while (GameOver == 0);
     replayEnd();
+    keepBestRun();
     startScore();
     while (!scoreFrame()) {
         keepSettings();

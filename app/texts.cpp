@@ -13,7 +13,8 @@ namespace {
 using Entry = std::pair<Text, const char*>;
 
 // Within 640 pixels (80 characters) a help line; a caption within 52 after "Lade: " or its
-// like; a menu label within 21 characters and a value within 12.
+// like; a menu label within 21 characters and a value within 12; a heading of the table of
+// best runs within 11.
 const Entry german[] = {
     {Text::LoadingTitle, "Loading Tervana"},
     {Text::LoadingTagline, "Eine neue Insel bei jedem Start - viel Glück!"},
@@ -59,6 +60,12 @@ const Entry german[] = {
     {Text::DisplaySimple, "einfach"},
     {Text::DisplayDetailed, "ausführlich"},
     {Text::ScoreLabel, "Score: "},
+    {Text::BestTitle, "Bestenliste"},
+    {Text::BestScore, "Punkte"},
+    {Text::BestDate, "Datum"},
+    {Text::BestIsland, "Insel"},
+    {Text::BestPlayed, "Spielzeit"},
+    {Text::BestNew, "< neu"},
 };
 
 const Entry english[] = {
@@ -106,6 +113,12 @@ const Entry english[] = {
     {Text::DisplaySimple, "simple"},
     {Text::DisplayDetailed, "detailed"},
     {Text::ScoreLabel, "Score: "},
+    {Text::BestTitle, "Best runs"},
+    {Text::BestScore, "Score"},
+    {Text::BestDate, "Date"},
+    {Text::BestIsland, "Island"},
+    {Text::BestPlayed, "Time played"},
+    {Text::BestNew, "< new"},
 };
 
 struct Table {

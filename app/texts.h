@@ -18,8 +18,8 @@ enum class Text {
     // the pause menu
     PauseTitle, Resume, Volume, Sensitivity, Fullscreen, LanguageEntry, DisplayEntry, EndGame, On, Off,
     DisplaySimple, DisplayDetailed,
-    // the score screen: the score follows
-    ScoreLabel,
+    // the score screen: the score follows; with the detailed display, the table of best runs
+    ScoreLabel, BestTitle, BestScore, BestDate, BestIsland, BestPlayed, BestNew,
     count
 };
 

@@ -130,9 +130,8 @@ TEST_F(Screens, GermanAsEverWithoutAChoice) {
 }
 
 // At 640 x 480 every text of the loading screens, the display and the menu ends within the
-// screen's width, in either language and either display, and the menu within its height, no
-// label running into its value. The
-// score screen starts at the centre, and the last help line near the bottom, as they always did.
+// screen, in either language and either display, no label running into its value. The score
+// starts at the centre, as it always did, where it fits there.
 TEST_F(Screens, EveryTextFitsA640By480Screen) {
     ScreenWidth = 640, ScreenHeight = 480;
     for (Language l : languages) {
@@ -142,12 +141,22 @@ TEST_F(Screens, EveryTextFitsA640By480Screen) {
         drawAll(l, true);
         std::vector<Drawn> shown = loading;
         for (auto* screen : {&play, &menu}) shown.insert(shown.end(), screen->begin(), screen->end());
+        // The score screen, either display, with a score of many digits.
+        Player->EP = 1234567;
+        for (bool detailed : {false, true}) {
+            PlayerSettings.detailedHud = detailed;
+            rec.clearLog();
+            scoreFrame();
+            std::vector<Drawn> s = textsOf(drawn());
+            shown.insert(shown.end(), s.begin(), s.end());
+        }
         for (const Drawn& d : shown) EXPECT_LE(d.call.a + 8 * d.scaleX * characters(d.call.text), 640) << d.call.text;
-        for (const Drawn& d : menu) EXPECT_LE(d.call.b + 16 * d.scaleY, 480) << d.call.text;
+        for (const Drawn& d : shown) EXPECT_LE(d.call.b + 16 * d.scaleY, 480) << d.call.text;
         // A row's label ends before its value begins.
         for (const Drawn& a : menu)
             for (const Drawn& b : menu)
-                if (a.call.b == b.call.b && a.call.a < b.call.a && !b.call.text.empty())
+                if (a.call.b == b.call.b && a.call.a < b.call.a && !b.call.text.empty()) {
                     EXPECT_LE(a.call.a + 8 * a.scaleX * characters(a.call.text), b.call.a) << a.call.text << " | " << b.call.text;
+                }
     }
 }
