@@ -4,7 +4,6 @@
 #include "best.h"
 #include "world/world.h"
 
-
 ShellState shell;
 
 void resetGame() {
