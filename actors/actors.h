@@ -141,5 +141,5 @@ struct Tblood {
 // where they lie and brings it up to date at each pass.
 extern std::vector<Tblood> BloodDecals;
 
-// Empties every registry and index, so tests can start a game afresh.
+// Forgets the player and empties every registry and index, so tests can start a game afresh.
 void resetActors();

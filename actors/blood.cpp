@@ -151,6 +151,7 @@ int Tblood::draw() {
 }
 
 void resetActors() {
+    Player.reset();
     Figures.clear();
     Shots.clear();
     Items.clear();

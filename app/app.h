@@ -11,10 +11,6 @@
 #include "platform/platform.h"
 #include "state/state.h"
 
-extern uint32_t WorldSeed;  // the seed the world was made from, set by Tapp::init
-// True while a replay plays: no export files are written and no new replay is recorded.
-extern bool Replaying;
-
 // The application; never instantiated. init, laden and run return 0 when all went well;
 // on a failure they have already told the user (stderr and a message box) and return 1.
 struct Tapp {
@@ -30,7 +26,9 @@ struct Tapp {
     static int drawhub();
 };
 
-// Resets every global and registry to its start-up state, so tests can run a game twice.
+// Resets every global and registry to its start-up state, so tests can run a game twice:
+// the shell's own state as a whole (ShellState, at the end), the shared state, the world's,
+// the actors', the display's and the ground's.
 void resetGame();
 
 struct LandBlocks;
@@ -45,7 +43,6 @@ void playFrame();   // one frame of play, from clearing the screen to presenting
 // The detailed display's word on an empty weapon (hud.cpp): startPlay forgets the last one;
 // playFrame tells, before the shots, whether the player asks to fire and the selected weapon
 // is empty, so that an attempt's start sounds EmptyWeaponSound once and flashes its label.
-extern plat::Sound* EmptyWeaponSound;
 void startHud();
 void hudFireRequest(bool wanted, bool selectedEmpty);
 void startScore();  // forgets Enter and Space presses made before the score screen shows
@@ -57,9 +54,8 @@ bool scoreFrame();  // one frame of the score screen; true once Enter or Space w
 constexpr int WorldSteps = 8;
 struct StartCell {
     int x, y;
+    bool operator==(const StartCell&) const = default;
 };
-// The player's cell, drawn right after the items; set once the last step is done.
-extern std::optional<StartCell> LoadedStartCell;
 const char* worldStepCaption(int step);  // the caption of the loading screen that waits for it
 // What the player reads when the memory ran out in a loading stage.
 std::string memoryRanOut(const std::string& caption);
@@ -134,7 +130,6 @@ struct Settings {
     bool detailedHud = false;
     bool operator==(const Settings&) const = default;
 };
-extern Settings PlayerSettings;
 constexpr const char* SettingsFile = "settings.txt";
 
 // Reads the file; whatever is missing, damaged or not the game's own gives the defaults, line
@@ -169,3 +164,23 @@ bool awayAtStart();
 // rumble stops at once. No frame of play runs and the
 // game clock stands still meanwhile; the pointer is free and shown, and hidden again after.
 PauseEnd pauseGame();
+
+// --- the shell's own state --------------------------------------------------------------------
+// One record, which resetGame puts back as a whole, so that no field can be left out of it.
+// The names below stand for its fields.
+struct ShellState {
+    uint32_t worldSeed = 0;  // the seed the world was made from, set by Tapp::init
+    // True while a replay plays: no export files are written and no new replay is recorded.
+    bool replaying = false;
+    plat::Sound* emptyWeaponSound = nullptr;  // loaded with the shots' sounds
+    // The player's cell, drawn right after the items; set once the last step is done.
+    std::optional<StartCell> loadedStartCell;
+    Settings playerSettings;
+    bool operator==(const ShellState&) const = default;
+};
+extern ShellState shell;
+inline uint32_t& WorldSeed = shell.worldSeed;
+inline bool& Replaying = shell.replaying;
+inline plat::Sound*& EmptyWeaponSound = shell.emptyWeaponSound;
+inline std::optional<StartCell>& LoadedStartCell = shell.loadedStartCell;
+inline Settings& PlayerSettings = shell.playerSettings;

@@ -4,23 +4,14 @@
 #include "best.h"
 #include "world/world.h"
 
-#include <cstring>
-
-uint32_t WorldSeed = 0;
-bool Replaying = false;
+ShellState shell;
 
 void resetGame() {
-    LoadedStartCell.reset();
+    shell = ShellState{};
     resetSharedState();
-    WorldSeed = 0;
-    Replaying = false;
-    TMap::paramsFixed = false;
-    Player.reset();
-    PlayerSettings = Settings{};
-    EmptyWeaponSound = nullptr;
+    resetWorld();
     startHud();
     forgetBestRuns();
     resetActors();
     groundRelease();
-    std::memset(worldgrid, 0, sizeof worldgrid);
 }

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <string>
 
-plat::Sound* EmptyWeaponSound = nullptr;
-
 namespace {
 
 // Length and colour of a bar both follow L = v / 1000 * 255, held as a float: red grows

@@ -13,63 +13,68 @@
 
 namespace {
 
-// Set by a stage that cannot go on; laden reports it and stops.
-std::string failure;
-
 const char* const assetHelp =
     "The game's images and sounds are made by tervana-assets; run the game from its run folder.";
 
-void loadImageInto(plat::Image*& slot, const std::string& file) {
+// Loading, as the world's steps, tells a failure by returning what the player reads, empty
+// when all went well; the first failure of a stage is the one told.
+void keepFirst(std::string& failure, std::string next) {
+    if (failure.empty()) failure = std::move(next);
+}
+
+std::string loadImageInto(plat::Image*& slot, const std::string& file) {
     slot = plat::loadImage(file);
-    if (!slot && failure.empty())
-        failure = "cannot load the image \"" + file + "\" " + plat::whereIs(file) + ": " + plat::loadError() + ". " + assetHelp;
+    if (slot) return {};
+    return "cannot load the image \"" + file + "\" " + plat::whereIs(file) + ": " + plat::loadError() + ". " + assetHelp;
 }
 
-void loadSoundInto(plat::Sound*& slot, const std::string& file) {
+std::string loadSoundInto(plat::Sound*& slot, const std::string& file) {
     slot = plat::loadSound(file);
-    if (!slot && failure.empty())
-        failure = "cannot load the sound \"" + file + "\" " + plat::whereIs(file) + ": " + plat::loadError() + ". " + assetHelp;
+    if (slot) return {};
+    return "cannot load the sound \"" + file + "\" " + plat::whereIs(file) + ": " + plat::loadError() + ". " + assetHelp;
 }
 
-void loadTiles() {
-    static const std::pair<int, const char*> order[] = {
-        {1, "wasser.png"}, {0, "erde.png"}, {3, "sand.png"}, {2, "gras.png"}, {4, "baum.png"}, {5, "blatt.png"}};
-    for (auto& [slot, file] : order) loadImageInto(TileImages[size_t(slot)], file);
+// Every file of the asset list that goes into table t, into its slot, in the list's order.
+// Every file is tried, so that the slots after a missing one are filled as ever.
+std::string loadTable(AssetTable t) {
+    std::string failure;
+    for (const AssetFile& a : AssetFiles) {
+        if (a.table != t) continue;
+        size_t slot = size_t(a.slot);
+        switch (t) {
+        case AssetTable::Tiles: keepFirst(failure, loadImageInto(TileImages[slot], a.file)); break;
+        case AssetTable::Figures: keepFirst(failure, loadImageInto(FigureImages[slot], a.file)); break;
+        case AssetTable::Shots: keepFirst(failure, loadImageInto(ShotImages[slot], a.file)); break;
+        case AssetTable::Blood: keepFirst(failure, loadImageInto(BloodImage, a.file)); break;
+        case AssetTable::Items: keepFirst(failure, loadImageInto(ItemImages[slot], a.file)); break;
+        case AssetTable::ShotSounds: keepFirst(failure, loadSoundInto(ShotSounds[slot], a.file)); break;
+        case AssetTable::EmptyWeaponSound: keepFirst(failure, loadSoundInto(EmptyWeaponSound, a.file)); break;
+        case AssetTable::DeathSound: keepFirst(failure, loadSoundInto(DeathSound, a.file)); break;
+        }
+    }
+    return failure;
 }
 
-void loadFigures() {
-    for (int n = 0; n < 5; ++n) loadImageInto(FigureImages[size_t(n)], "figur" + std::to_string(n + 1) + ".png");
-    loadImageInto(FigureImages[5], "figur1.png");
+std::string loadTiles() { return loadTable(AssetTable::Tiles); }
+std::string loadFigures() { return loadTable(AssetTable::Figures); }
+std::string loadShots() { return loadTable(AssetTable::Shots); }
+std::string loadBlood() { return loadTable(AssetTable::Blood); }
+std::string loadItems() { return loadTable(AssetTable::Items); }
+std::string loadShotSounds() {
+    std::string failure = loadTable(AssetTable::ShotSounds);
+    keepFirst(failure, loadTable(AssetTable::EmptyWeaponSound));
+    return failure;
 }
-
-void loadShots() {
-    static const char* files[] = {"shoot.png", "plasma.png", "laser.png", "letzter.png"};
-    for (int n = 0; n < 4; ++n) loadImageInto(ShotImages[size_t(n)], files[n]);
-    for (int n = 0; n < 8; ++n) loadImageInto(ShotImages[size_t(n + 4)], "fire" + std::to_string(n) + ".png");
-}
-
-void loadBlood() { loadImageInto(BloodImage, "blood.png"); }
-
-void loadItems() {
-    static const char* files[] = {"firstaid.png", "secaid.png", "shell1.png", "shell3.png",
-                                  "shell4.png",   "shell5.png", "shell2.png"};
-    for (int n = 0; n < 7; ++n) loadImageInto(ItemImages[size_t(n)], files[n]);
-}
-
-void loadShotSounds() {
-    for (int n = 0; n < 5; ++n) loadSoundInto(ShotSounds[size_t(n)], "s" + std::to_string(n + 1) + ".ogg");
-    loadSoundInto(EmptyWeaponSound, "klick.ogg");
-}
-
-void loadDeathSound() { loadSoundInto(DeathSound, "t.ogg"); }
+std::string loadDeathSound() { return loadTable(AssetTable::DeathSound); }
 
 // The export files are for people who tune map.txt; the game itself never reads them, so
 // one that cannot be written is reported and the game goes on.
-void saveMaps() {
-    if (Replaying) return;  // a replay's world is the recorded one's, already exported then
+std::string saveMaps() {
+    if (Replaying) return {};  // a replay's world is the recorded one's, already exported then
     plat::removeStaleTemporaries(".");  // what runs killed while they wrote left behind
     for (const ExportFile& e : ExportFiles)
         if (TMap::Savemap(e.file, e.first, e.last) != 0) plat::reportWarning(TMap::lastError + "; the game goes on without it");
+    return {};
 }
 
 // A loading stage loads assets or writes files by `work`, or shows the world's step `step`
@@ -79,7 +84,7 @@ struct Stage {
     int percent;
     Text key;
     const char* caption;
-    void (*work)();
+    std::string (*work)();  // what the player reads when it fails, empty when it went well
     int step = -1;
     // The work needs neither the screen, the input nor the dice: it runs on a thread of its
     // own while its screen is drawn and shown, so that a long one (writing 17 MB) does not
@@ -111,27 +116,29 @@ const Stage stages[] = {
 // The memory may run out in any stage (a machine under a memory limit): the player learns
 // where, instead of the program ending without a word.
 template <class F>
-void guarded(const Stage& stage, F&& step) {
+std::string guarded(const Stage& stage, F&& step) {
     try {
-        step();
+        return step();
     } catch (const std::bad_alloc&) {
-        if (failure.empty()) failure = memoryRanOut(stage.title());
+        return memoryRanOut(stage.title());
     }
 }
 
-void stageWork(const Stage& stage) {
-    guarded(stage, [&] {
-        stage.work();
+std::string stageWork(const Stage& stage) {
+    return guarded(stage, [&] {
+        std::string failure = stage.work();
         plat::startMark(std::string("stage done: ") + stage.title());
+        return failure;
     });
 }
 
 // Two of the ground's canvases a stage while the screen waits for its next frame, instead of
 // a pause at the first frame of play; not needed once chunks are drawn ahead, which make
 // their own.
-void reserveCanvases(const Stage& stage) {
-    guarded(stage, [] {
+std::string reserveCanvases(const Stage& stage) {
+    return guarded(stage, [] {
         if (groundReserve(ScreenWidth, ScreenHeight, 2) > 0) plat::startMark("canvases made");
+        return std::string();
     });
 }
 
@@ -140,15 +147,16 @@ bool aheadDone = false;  // the first view's chunks are all drawn, or cannot be
 // The first frame of play's ground, a chunk a stage once the world and the player's cell are
 // made, with the camera that frame will have (the player unmoved): the screens' waits for
 // their frame times pay for it, and play starts without drawing any. False when it had no
-// chunk to draw.
-bool paintAhead(const Stage& stage) {
+// chunk to draw; a failure goes into `failure` unless one is there.
+bool paintAhead(const Stage& stage, std::string& failure) {
     if (aheadDone || !plat::canvasesOffered() || !worldWorkDone() || !LoadedStartCell) return false;
-    guarded(stage, [] {
-        float x = float(LoadedStartCell->x * 64 - 32), y = float(LoadedStartCell->y * 64 - 32);
-        int32_t cx = int32_t(x - float(ScreenWidth / 2)), cy = int32_t(y - float(ScreenHeight / 2));
+    keepFirst(failure, guarded(stage, [] {
+        float x = float(cellCorner(LoadedStartCell->x)), y = float(cellCorner(LoadedStartCell->y));
+        int32_t cx = cameraFor(x, ScreenWidth), cy = cameraFor(y, ScreenHeight);
         aheadDone = !groundPaintAhead(cx, cy, ScreenWidth, ScreenHeight);
         plat::startMark(aheadDone ? "ground painted ahead: the first view's last chunk" : "ground painted ahead: a chunk");
-    });
+        return std::string();
+    }));
     return true;
 }
 
@@ -166,27 +174,27 @@ struct WorldWorkEnds {
 // The world is made on a thread of its own (worldwork.cpp); each of its stages shows its
 // screen and then waits for it, so its failure is told after that screen, as ever.
 int Tapp::laden() {
-    failure.clear();
     aheadDone = false;
     WorldWorkEnds ends;
     for (const Stage& stage : stages) {
         // The thread shares nothing with this one until get(): this one only draws and shows
         // the screen meanwhile.
-        std::future<void> beside;
-        if (stage.besideItsScreen) beside = std::async(std::launch::async, [&stage] { stageWork(stage); });
+        std::future<std::string> beside;
+        if (stage.besideItsScreen) beside = std::async(std::launch::async, [&stage] { return stageWork(stage); });
         ladeb(stage.percent, stage.shown());
         // Begun before the first screen, the world would slow the window's opening (the
         // program and the X server share two cores) by more than it gains; from here on the
         // screens' waits for their frames leave it a core.
         if (&stage == &stages[0]) startWorldWork();
-        if (beside.valid()) beside.get();
+        std::string failure;
+        if (beside.valid()) failure = beside.get();
         if (plat::quitRequested()) return 0;
         if (stage.step >= 0) {
             if (!awaitWorldStep(stage.step, failure)) return 0;
         } else if (!stage.besideItsScreen) {
-            stageWork(stage);
+            failure = stageWork(stage);
         }
-        if (!paintAhead(stage)) reserveCanvases(stage);
+        if (!paintAhead(stage, failure)) keepFirst(failure, reserveCanvases(stage));
         if (plat::quitRequested()) return 0;
         if (!failure.empty()) {
             plat::reportError(failure);

@@ -355,14 +355,9 @@ OutsidePlay::~OutsidePlay() {
 // are only heard. What a replay needs is that every slot holds the same file, so the table
 // of names is the fingerprint.
 uint32_t assetFingerprint() {
-    static const char* const files[] = {"erde.png", "wasser.png", "gras.png", "sand.png", "baum.png", "blatt.png",
-                                        "figur1.png", "figur2.png", "figur3.png", "figur4.png", "figur5.png",
-                                        "shoot.png", "plasma.png", "laser.png", "letzter.png", "fire*.png:8", "blood.png",
-                                        "firstaid.png", "secaid.png", "shell1.png", "shell3.png", "shell4.png",
-                                        "shell5.png", "shell2.png", "s*.ogg:5", "t.ogg"};
     Hash h;
-    for (const char* f : files)
-        for (const char* c = f; *c; ++c) h.word(uint8_t(*c));
+    for (const AssetFile& a : AssetFiles)
+        for (const char* c = a.file; *c; ++c) h.word(uint8_t(*c));
     return h.h;
 }
 

@@ -15,8 +15,8 @@
 void randomLandCell(int& x, int& y, const LandBlocks* land) {
     plat::Twister& dice = plat::dice();
     for (;;) {
-        x = plat::rndSpan(dice, 1, 2048);
-        y = plat::rndSpan(dice, 1, 2048);
+        x = plat::rndSpan(dice, 1, MapSize);
+        y = plat::rndSpan(dice, 1, MapSize);
         if (land && (x == MapSize || y == MapSize || !land->anyLand(x, y))) continue;
         if (TMap::getpos(x, y) == 1) return;
     }
@@ -30,7 +30,7 @@ void startPlay() {
     } else {
         randomLandCell(x, y);
     }
-    Player = Tfigur::neu(x * 64 - 32, y * 64 - 32, 0);
+    Player = Tfigur::neu(cellCorner(x), cellCorner(y), 0);
     Player->HP = 1000;
     Player->weapons.fill(-1);
     Player->weapons[0] = 1000;
@@ -86,8 +86,8 @@ void playFrame() {
     fire();
     if (plat::keyHits(plat::KeyEscape) > 0) GameOver = 2;
     turn();
-    CameraX = int32_t(Player->X - float(ScreenWidth / 2));
-    CameraY = int32_t(Player->Y - float(ScreenHeight / 2));
+    CameraX = cameraFor(Player->X, ScreenWidth);
+    CameraY = cameraFor(Player->Y, ScreenHeight);
     plat::setRotation(0);
     TMap::draw(CameraX, CameraY, ScreenWidth, ScreenHeight);
     Tblood::draw();

@@ -7,8 +7,6 @@
 #include <string>
 #include <utility>
 
-Settings PlayerSettings;
-
 namespace {
 
 constexpr const char* mark = "Tervana-Einstellungen";

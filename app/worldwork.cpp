@@ -3,8 +3,9 @@
 // screen shows, so that it runs while the pictures and sounds load and the screens wait for
 // their frames.
 //
-// It is the only one to draw random numbers until it ends, in the order a single thread drew
-// them, so a seed gives the same world, population and start as ever. It touches nothing of
+// It is the only one to draw random numbers until it ends (it holds the dice: a draw from
+// another thread meanwhile ends the program), in the order a single thread drew them, so a
+// seed gives the same world, population and start as ever. It touches nothing of
 // the backend: it stops when StopGeneration is set, which the main thread does when it sees a
 // quit request. What it writes (the grid, Figures, Items, the start cell) the main thread
 // reads only once the step that wrote it is reported done, under the mutex.
@@ -17,10 +18,9 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
-
-std::optional<StartCell> LoadedStartCell;
 
 namespace {
 
@@ -45,7 +45,7 @@ void scatter(const LandBlocks& land, int count, int kinds, void (*create)(int x,
         int x, y;
         randomLandCell(x, y, &land);
         int kind = plat::rnd(0, kinds - 1);
-        create(x * 64 - 32, y * 64 - 32, kind);
+        create(cellCorner(x), cellCorner(y), kind);
     }
 }
 
@@ -85,7 +85,9 @@ void stepEnded(int n, std::string failure, std::exception_ptr escaped) {
     work.escaped = escaped;
 }
 
+// The dice are let go before the main thread can hear that the last step ended.
 void makeWorld() {
+    std::optional<plat::DiceHeld> held(std::in_place);
     for (int n = 0; n < WorldSteps && !StopGeneration.load(); ++n) {
         std::string failure;
         std::exception_ptr escaped;
@@ -97,11 +99,13 @@ void makeWorld() {
             escaped = std::current_exception();
         }
         if (StopGeneration.load()) break;  // the step may have stopped half-way
+        if (n == WorldSteps - 1 || !failure.empty() || escaped) held.reset();
         plat::startMark(std::string("world: ") + worldStepCaption(n) + " done");
         stepEnded(n, failure, escaped);
         work.changed.notify_all();
         if (!failure.empty() || escaped) break;
     }
+    held.reset();
     std::lock_guard lock(work.m);
     work.ended = true;
     work.changed.notify_all();

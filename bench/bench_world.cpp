@@ -102,8 +102,20 @@ void BM_Placement(benchmark::State& state) {
     state.counters["cells"] = double(cells);
 }
 
+// A million draws of rnd over a span of ten, as the figures and shots make them every frame:
+// what every draw pays, the look whether another thread holds the dice among it.
+void BM_Rnd(benchmark::State& state) {
+    plat::seed(3);
+    for (auto _ : state) {
+        int sum = 0;
+        for (int n = 0; n < 1000000; ++n) sum += plat::rnd(0, 9);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Rnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Placement)->Arg(2048)->Arg(4096)->Arg(smallestIsland)->Arg(16384)->Arg(193000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smooth)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -10,7 +10,7 @@ runs=3
 if [[ "${1:-}" =~ ^[0-9]+$ ]]; then runs=$1; shift; fi
 [ $# -gt 0 ] || set -- build
 src=$(cd "$(dirname "$0")/.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 x_server
 export SDL_AUDIODRIVER=disk TERVANA_SEED=${TERVANA_SEED:-5}
 

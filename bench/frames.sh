@@ -32,7 +32,7 @@ while getopts "r:f:wk:" opt; do
 done
 shift $((OPTIND - 1))
 src=$(cd "$(dirname "$0")/.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 build_folders "$@" || exit 2
 walker=""
 at_exit 'kill $walker'

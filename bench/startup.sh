@@ -22,7 +22,7 @@ while getopts "r:t" opt; do
 done
 shift $((OPTIND - 1))
 src=$(cd "$(dirname "$0")/.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 build_folders "$@" || exit 2
 x_server
 export SDL_AUDIODRIVER=dummy

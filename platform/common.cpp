@@ -6,6 +6,7 @@
 #include "twister.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -14,7 +15,9 @@
 #include <climits>
 #include <cstring>
 #include <iostream>
+#include <numbers>
 #include <random>
+#include <thread>
 
 namespace plat {
 
@@ -74,8 +77,28 @@ std::string visible(std::string_view text) {
 
 // --- random numbers ---------------------------------------------------------------------
 
+// The holder's id is written before `diceHeld` is set and read after it is seen set. Each use
+// of the generator pays one load and a branch that is never taken while nobody holds it.
+static std::atomic<bool> diceHeld{false};
+static std::thread::id diceHolder;
+
+[[noreturn]] static void drawnBehindTheHoldersBack() {
+    std::fputs("Tervana: a random number was drawn beside the thread that holds the dice; every seed's world "
+               "would change\n", stderr);
+    std::abort();
+}
+
+DiceHeld::DiceHeld() {
+    diceHolder = std::this_thread::get_id();
+    diceHeld.store(true, std::memory_order_release);
+}
+
+DiceHeld::~DiceHeld() { diceHeld.store(false, std::memory_order_release); }
+
 static Twister& generator() {
     static Twister g(12345u);
+    if (diceHeld.load(std::memory_order_acquire) && std::this_thread::get_id() != diceHolder) [[unlikely]]
+        drawnBehindTheHoldersBack();
     return g;
 }
 
@@ -133,7 +156,7 @@ bool parseSeed(std::string_view text, uint32_t& seed) {
 
 // --- maths --------------------------------------------------------------------------------
 
-static constexpr double degToRad = 3.14159265358979323846 / 180.0;
+static constexpr double degToRad = std::numbers::pi / 180.0;
 
 double sinDeg(double deg) { return std::sin(deg * degToRad); }
 double cosDeg(double deg) { return std::cos(deg * degToRad); }

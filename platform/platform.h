@@ -240,6 +240,16 @@ int rnd(int a, int b);             // uniform in the inclusive range, bounds in 
 Twister& dice();
 inline int rndSpan(Twister& dice, int a, uint32_t span) { return int(int64_t(a) + int64_t(dice() & (span - 1))); }
 double rndReal(double a, double b);  // from the smaller bound up to, not including, the larger
+// While one lives, the thread that made it alone may use the generator (the world's thread
+// while it makes the world): a seed's world is the draws in a fixed order, so a draw from any
+// other thread meanwhile would change every seed's island and break every replay. Such a
+// draw ends the program at once with a message on stderr. One holder at a time.
+struct DiceHeld {
+    DiceHeld();
+    ~DiceHeld();
+    DiceHeld(const DiceHeld&) = delete;
+    DiceHeld& operator=(const DiceHeld&) = delete;
+};
 uint32_t systemSeed();             // differs at every start (the system's time)
 // A hash of the generator's state, which leaves the state as it is: replays compare it.
 uint32_t randomFingerprint();

@@ -3,11 +3,11 @@
 int32_t ScreenWidth = 0, ScreenHeight = 0, ScreenDepth = 0, ScreenHertz = 0;
 int32_t CameraX = 0, CameraY = 0, GameOver = 0;
 
-std::array<plat::Image*, 6> TileImages{};
-std::array<plat::Image*, 6> FigureImages{};
-std::array<plat::Image*, 7> ItemImages{};
-std::array<plat::Image*, 13> ShotImages{};
-std::array<plat::Sound*, 5> ShotSounds{};
+std::array<plat::Image*, assetSlots(AssetTable::Tiles)> TileImages{};
+std::array<plat::Image*, assetSlots(AssetTable::Figures)> FigureImages{};
+std::array<plat::Image*, assetSlots(AssetTable::Items)> ItemImages{};
+std::array<plat::Image*, assetSlots(AssetTable::Shots) + 1> ShotImages{};
+std::array<plat::Sound*, assetSlots(AssetTable::ShotSounds)> ShotSounds{};
 plat::Image* BloodImage = nullptr;
 plat::Sound* DeathSound = nullptr;
 

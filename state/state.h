@@ -7,19 +7,24 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "state/assets.h"
 
 // Settings from config.txt, read once by the shell at start-up.
 extern int32_t ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz;
 
 extern int32_t CameraX, CameraY;  // world pixel at the screen's top-left corner
+// The camera coordinate that puts world coordinate p in the middle of a screen side: the one
+// formula of play, of the first view that loading prepares, and of the tests.
+inline int32_t cameraFor(float p, int32_t screenSide) { return int32_t(p - float(screenSide / 2)); }
 extern int32_t GameOver;          // 0 while playing; 1 the player died; 2 Escape
 
 // Asset tables; a slot is null until the loading sequence fills it.
-extern std::array<plat::Image*, 6> TileImages;
-extern std::array<plat::Image*, 6> FigureImages;
-extern std::array<plat::Image*, 7> ItemImages;
-extern std::array<plat::Image*, 13> ShotImages;
-extern std::array<plat::Sound*, 5> ShotSounds;
+extern std::array<plat::Image*, assetSlots(AssetTable::Tiles)> TileImages;
+extern std::array<plat::Image*, assetSlots(AssetTable::Figures)> FigureImages;
+extern std::array<plat::Image*, assetSlots(AssetTable::Items)> ItemImages;
+// One slot more than the files fill: a shot's picture number may name it, and nothing is drawn.
+extern std::array<plat::Image*, assetSlots(AssetTable::Shots) + 1> ShotImages;
+extern std::array<plat::Sound*, assetSlots(AssetTable::ShotSounds)> ShotSounds;
 extern plat::Image* BloodImage;
 extern plat::Sound* DeathSound;
 

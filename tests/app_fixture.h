@@ -1,4 +1,5 @@
-// A game shell on the recording backend, in a scratch folder of its own.
+// A game shell on the recording backend, in a scratch folder of its own: the fixture of every
+// test that runs the shell (start-up, loading, play, the pause, replays, texts).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,38 +15,21 @@
 #include "world/world.h"
 
 struct AppFixture : ::testing::Test {
+    // A map.txt of a small island, about 10000 walkable cells: quick to make, and crowded
+    // with the 3001 enemies and 5001 items.
+    static constexpr const char* smallIsland = "200\n8\n20\n2\n4\n8\n6\n";
+
     plat::Recorder rec;
     std::string home, scratch;
 
-    void SetUp() override {
-        plat::use(&rec);
-        resetGame();
-        plat::seed(7);
-        home = plat::currentDirectory();
-        scratch = std::string(TERVANA_BINARY_DIR) + "/scratch-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        // Empty at the start: a file left by a failed run must not fail the next one.
-        std::filesystem::remove_all(scratch);
-        plat::makeDirectory(scratch);
-        ASSERT_TRUE(plat::changeDirectory(scratch));
-        ScreenWidth = 1024;
-        ScreenHeight = 768;
-    }
-    void TearDown() override {
-        plat::changeDirectory(home);
-        resetGame();
-    }
-    static void writeText(const std::string& file, const std::string& text) {
-        plat::FileWriter w;
-        ASSERT_TRUE(w.create(file));
-        w.write(text.data(), text.size());
-        ASSERT_TRUE(w.close());
-    }
+    // The recording backend in use, everything reset, the dice seeded with 7, a 1024 x 768
+    // screen, and the current folder an empty scratch folder named after the test.
+    void SetUp() override;
+    // Back to the folder before, everything reset.
+    void TearDown() override;
+    static void writeText(const std::string& file, const std::string& text);
     // Land everywhere inside the border ring, so every placement and step finds ground.
-    static void allLand() {
-        for (int x = 1; x < MapSize - 1; ++x)
-            for (int y = 1; y < MapSize - 1; ++y) cellAt(x, y) = 1;
-    }
+    static void allLand();
     std::vector<plat::Call> texts() const { return rec.calls(plat::Call::Text); }
     std::vector<Drawn> drawn() const { return drawnWithState(rec); }
 };

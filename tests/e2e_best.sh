@@ -9,7 +9,7 @@
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 x_server
 
 # A crowded island: enemies wound one another from the first frame, so the score grows at once.

@@ -7,7 +7,7 @@
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 x_server
 
 changed() {  # share (per mille) of pixels that differ between two screenshots in the area below the display

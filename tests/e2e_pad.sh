@@ -9,7 +9,7 @@
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 x_server 1024x768x24
 
 # Presents count from the first of the 16 loading screens: frame f of play is present 16 + f.

@@ -11,7 +11,7 @@
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 wm=""
 at_exit 'kill $wm'
 # server WxH: a fresh X server of that size, without the window manager of the one before.

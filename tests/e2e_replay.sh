@@ -10,7 +10,7 @@
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 x_server
 
 window_shot() { import -window "$(window)" "$work/$1.png" 2>/dev/null; }

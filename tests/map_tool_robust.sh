@@ -9,7 +9,7 @@
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 tool=$build/tools/map/tervana-map
 pid=""
 at_exit 'kill $pid'

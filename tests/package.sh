@@ -13,7 +13,7 @@
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 
 # --- 1. the package --------------------------------------------------------------------
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.txt" 2>&1) || { cat "$work/cpack.txt"; echo "FAIL: cpack"; exit 1; }

@@ -44,8 +44,8 @@ struct ActorsFixture : ::testing::Test {
         return Player;
     }
     void centreCamera() {
-        CameraX = int(Player->X - float(ScreenWidth / 2));
-        CameraY = int(Player->Y - float(ScreenHeight / 2));
+        CameraX = cameraFor(Player->X, ScreenWidth);
+        CameraY = cameraFor(Player->Y, ScreenHeight);
     }
     // An enemy of the given kind holding weapon kind 0 with its ammunition.
     static FigurRef makeEnemy(int x, int y, int art, int weapon = 0) {

@@ -148,7 +148,7 @@ struct BestRunsGame : AppFixture {
         resetGame();
         replayThrough(&through);
         rec.logging = false;
-        writeText("map.txt", "200\n8\n20\n2\n4\n8\n6\n");
+        writeText("map.txt", smallIsland);
         WorldSeed = seed;
         plat::seed(seed);
         ScreenWidth = 640, ScreenHeight = 480, ScreenDepth = 0, ScreenHertz = 60;

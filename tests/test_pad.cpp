@@ -602,7 +602,7 @@ TEST_F(SdlPadGame, RumbleGoesToTheDrivingPadAndStopsAtTheEnd) {
 TEST_F(SdlPadGame, APadRunReplaysExactly) {
     TestPad& pad = plug();
     input.logging = false;
-    writeText("map.txt", "200\n8\n20\n2\n4\n8\n6\n");
+    writeText("map.txt", smallIsland);
     WorldSeed = 42;
     plat::seed(42);
     ScreenDepth = 0, ScreenHertz = 60;

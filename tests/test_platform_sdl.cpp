@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <functional>
 #include <thread>
 #include <tuple>
@@ -641,7 +642,7 @@ TEST(SdlWindow, APictureScaledToItsWindowKeepsCanvasesOnlyWhereItIsEnlargedWhole
 // Writes `frames` frames of a sine tone as an OGG Vorbis file.
 bool writeTone(const std::string& file, int channels, int rate, int frames, double amplitude) {
     std::vector<float> wave(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) wave[size_t(i)] = float(amplitude * std::sin(i * 2 * 3.14159265358979 * 440.0 / rate));
+    for (int i = 0; i < frames; ++i) wave[size_t(i)] = float(amplitude * std::sin(i * 2 * std::numbers::pi * 440.0 / rate));
     std::string ogg = encode(std::vector<std::vector<float>>(size_t(channels), wave), rate, 1, 0.5f);
     plat::FileWriter out;
     bool ok = !ogg.empty() && out.create(file) && out.write(ogg.data(), ogg.size());

@@ -78,7 +78,7 @@ struct Replays : AppFixture {
     // A small, crowded island from seed 42, loaded, played at 60 frames a second.
     void crowdedIsland() {
         rec.logging = false;
-        writeText("map.txt", "200\n8\n20\n2\n4\n8\n6\n");
+        writeText("map.txt", smallIsland);
         WorldSeed = 42;
         plat::seed(42);
         ScreenWidth = 1024, ScreenHeight = 768, ScreenDepth = 0, ScreenHertz = 60;

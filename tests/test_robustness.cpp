@@ -27,8 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-static const char* roomyIsland = "200\n8\n20\n2\n4\n8\n6\n";
-
 bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // --- settings files ---------------------------------------------------------------------------
@@ -216,11 +214,11 @@ TEST_F(AppFixture, QuitRequestEndsLoadingAtOnceFromAnyStage) {
         const char* map;
         std::function<bool()> quitWhen;
     } cases[] = {
-        {"before the first stage", roomyIsland, [] { return true; }},
+        {"before the first stage", smallIsland, [] { return true; }},
         // An hour of carving if nothing stopped it. While the sixth screen ("Erstelle Map")
         // shows, the first question comes right after it, the later ones while it waits.
         {"inside a long carve", "2000000000\n0\n0\n0\n0\n0\n0\n", [&] { return rec.presents == 6 && ++asked > 2; }},
-        {"while enemies are placed", roomyIsland, [&] { return rec.presents == 14; }},
+        {"while enemies are placed", smallIsland, [&] { return rec.presents == 14; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,7 +389,7 @@ TEST(PlantedLinks, AnotherUsersLinkInASharedFolderIsNotFollowed) {
 // A run killed while it wrote an export leaves its temporary file; the next run's export
 // removes it, so kills never pile up hidden files.
 TEST_F(AppFixture, ExportRemovesWhatKilledRunsLeftBehind) {
-    writeText("map.txt", roomyIsland);
+    writeText("map.txt", smallIsland);
     pid_t gone = fork();
     if (gone == 0) _exit(0);
     ASSERT_GT(gone, 0);

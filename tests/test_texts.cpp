@@ -13,7 +13,6 @@ using plat::Call;
 namespace {
 
 constexpr Language languages[] = {Language::German, Language::English};
-const char* const smallIsland = "200\n8\n20\n2\n4\n8\n6\n";
 
 int characters(const std::string& s) {
     return int(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));

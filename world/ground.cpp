@@ -178,7 +178,7 @@ bool paint(Chunk& c) {
     cache.paintedThisFrame = true;
     plat::clear();
     int x0 = c.i * ChunkCells, y0 = c.j * ChunkCells;
-    int ox = x0 * 64 - 32, oy = y0 * 64 - 32;
+    int ox = cellCorner(x0), oy = cellCorner(y0);
     for (int x = std::max(x0, 0); x <= std::min(x0 + ChunkCells, MapSize - 1); ++x)
         for (int y = std::max(y0, 0); y <= std::min(y0 + ChunkCells, MapSize - 1); ++y)
             if (reaches(x - x0, y - y0)) drawGroundCell(x, y, ox, oy);

@@ -10,6 +10,10 @@
 #include "platform/platform.h"
 
 constexpr int MapSize = 2048;
+// A cell's side in world pixels. Cell c's tile is centred on pixel c * CellPixels, so it
+// starts half a cell before.
+constexpr int CellPixels = 64;
+constexpr int cellCorner(int c) { return c * CellPixels - CellPixels / 2; }
 
 // One byte per cell, x-major: cell [x, y] lives at x * MapSize + y.
 // Bit 0 walk, bits 1-2 kind (bit 2 doubles as the flood fills' mark), bits 3-7 height.
@@ -27,6 +31,18 @@ struct Tpoint {
     int32_t y = 0;
 };
 
+// The world's own state beside the grid, one record, which resetWorld puts back as a whole so
+// that no field can be left out. TMap's members below stand for its fields.
+struct MapState {
+    int32_t segments = 0, lengthmin = 0, lengthmax = 0, widthmin = 0, widthmax = 0, roomsize = 0, roomchance = 0;
+    bool paramsFixed = false;
+    std::string lastError;
+    bool operator==(const MapState&) const = default;
+};
+extern MapState mapState;
+// The grid cleared and the world's state back to its start, for tests that make a world twice.
+void resetWorld();
+
 // The world's operations; never instantiated.
 struct TMap {
     static constexpr int CDungeon = 0;  // the one map kind
@@ -34,12 +50,14 @@ struct TMap {
     static constexpr int CMapWeg = 1;   // way while carving
 
     // The seven lines of map.txt, read by Loadtype.
-    static int32_t segments, lengthmin, lengthmax, widthmin, widthmax, roomsize, roomchance;
+    static inline int32_t &segments = mapState.segments, &lengthmin = mapState.lengthmin, &lengthmax = mapState.lengthmax,
+                          &widthmin = mapState.widthmin, &widthmax = mapState.widthmax, &roomsize = mapState.roomsize,
+                          &roomchance = mapState.roomchance;
     // Set when the seven values were given from elsewhere (a replay): Loadtype keeps them.
-    static bool paramsFixed;
+    static inline bool& paramsFixed = mapState.paramsFixed;
 
     // Set when Loadtype or Savemap fails, naming the file; empty otherwise.
-    static std::string lastError;
+    static inline std::string& lastError = mapState.lastError;
 
     static int Create(int kind);  // clear, read map.txt, carve; -1 when map.txt cannot be read
     // Carves on map.txt's segments until they are done or StopGeneration is set.
@@ -55,7 +73,7 @@ struct TMap {
     static int fillwatermap();
     // 0 outside the grid, 1 walkable, -1 blocked.
     static int getpos(int x, int y) {
-        if (unsigned(x) > 2047u || unsigned(y) > 2047u) return 0;
+        if (unsigned(x) >= unsigned(MapSize) || unsigned(y) >= unsigned(MapSize)) return 0;
         return (worldgrid[x * MapSize + y] & 1) ? 1 : -1;
     }
     // Writes one field of every cell; -1 (and lastError) when the file cannot be written.
@@ -141,7 +159,7 @@ int groundGrey(int x, int y);
 // of the backend and copied to the screen whole. A chunk's canvas has the world pixel
 // (ChunkPixels * i - 32, ChunkPixels * j - 32) at its corner, chunk (0, 0) holding cell (0, 0).
 constexpr int ChunkCells = 8;
-constexpr int ChunkPixels = 64 * ChunkCells;
+constexpr int ChunkPixels = CellPixels * ChunkCells;
 // Chunks are prepared this far ahead of the screen, one a frame, before they are seen.
 constexpr int ChunkMargin = 128;
 // TMap::draw (ground.cpp) shows the ground from the chunks where it can, and tile by tile

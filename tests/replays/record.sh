@@ -16,7 +16,7 @@ build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 into=${2:-$here}
 src=$(cd "$here/../.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 
 crowded="200
 8

@@ -22,7 +22,7 @@ build=$(cd "${1:?Windows build folder}" && pwd)
 host=$(cd "${2:?native build folder}" && pwd)
 zip=${3:-}
 src=$(cd "$(dirname "$0")/../.." && pwd)
-source "$src/tests/lib/realgame.sh"
+source "$src/tools/realgame/realgame.sh"
 source "$src/packaging/windows-wine.sh"
 x_server
 wine_prefix "$build/wine-display" || exit 1

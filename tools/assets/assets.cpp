@@ -1,9 +1,12 @@
-// The list of files the game loads and the one pass that writes them all.
+// How each file of the game's asset list (state/assets.h) is made, and the one pass that
+// writes them all.
 #include "tools/assets/assets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/platform.h"
+#include "state/assets.h"
 #include "tools/assets/paint.h"
 #include "tools/assets/sound.h"
 
@@ -93,12 +96,32 @@ bool writeBytes(const std::string& file, const std::string& bytes, std::string& 
     return false;
 }
 
+// Makes the file of the game's list by its maker in the tables above.
+bool writeAsset(const std::string& dir, const std::string& file, std::string& error) {
+    for (const Picture& p : kPictures) {
+        if (file != p.file) continue;
+        Canvas cv = p.make();
+        bleedEdges(cv);
+        return saveCanvas(cv, dir + "/" + p.file, error);
+    }
+    for (const Tune& t : kTunes) {
+        if (file != t.file) continue;
+        std::vector<float> s = t.make();
+        finishSound(s, kPeak);
+        std::string bytes;
+        return encodeChecked(s, t.file, bytes, error) && writeBytes(dir + "/" + t.file, bytes, error);
+    }
+    error = "no maker for the file \"" + file + "\"";
+    return false;
+}
+
 }  // namespace
 
+// The game's list names a file once for each slot it fills.
 std::vector<std::string> assetFiles() {
     std::vector<std::string> files;
-    for (const Picture& p : kPictures) files.push_back(p.file);
-    for (const Tune& t : kTunes) files.push_back(t.file);
+    for (const AssetFile& a : AssetFiles)
+        if (std::find(files.begin(), files.end(), a.file) == files.end()) files.push_back(a.file);
     return files;
 }
 
@@ -107,17 +130,8 @@ bool writeAssets(const std::string& dir, std::string& error) {
         error = "cannot create the folder \"" + dir + "\"";
         return false;
     }
-    for (const Picture& p : kPictures) {
-        Canvas cv = p.make();
-        bleedEdges(cv);
-        if (!saveCanvas(cv, dir + "/" + p.file, error)) return false;
-    }
-    for (const Tune& t : kTunes) {
-        std::vector<float> s = t.make();
-        finishSound(s, kPeak);
-        std::string bytes;
-        if (!encodeChecked(s, t.file, bytes, error) || !writeBytes(dir + "/" + t.file, bytes, error)) return false;
-    }
+    for (const std::string& file : assetFiles())
+        if (!writeAsset(dir, file, error)) return false;
     return true;
 }
 

@@ -16,7 +16,7 @@ bool writeAssets(const std::string& dir, std::string& error);
 bool writeIcons(const std::string& dir, std::string& error);
 extern const int iconSizes[3];
 
-// The names of the files writeAssets writes, pictures first.
+// The names of the files writeAssets writes: the game's asset list, each file once.
 std::vector<std::string> assetFiles();
 
 // Decodes an Ogg Vorbis stream to the samples of its first channel. The generator checks

@@ -2,6 +2,7 @@
 #include "tools/assets/paint.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include "platform/platform.h"
 
@@ -24,8 +25,8 @@ Color mix(Color a, Color b, float t) {
 Color scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 void turnCanvas(Canvas& cv, float degrees) {
-    cv.turnCos = std::cos(degrees * 3.14159265f / 180);
-    cv.turnSin = std::sin(degrees * 3.14159265f / 180);
+    cv.turnCos = std::cos(degrees * std::numbers::pi_v<float> / 180);
+    cv.turnSin = std::sin(degrees * std::numbers::pi_v<float> / 180);
 }
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }

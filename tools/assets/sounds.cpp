@@ -1,6 +1,7 @@
 // Weapon and death sounds, synthesised from oscillators, filtered noise and envelopes.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/platform.h"
 #include "tools/assets/sound.h"
@@ -9,7 +10,7 @@ namespace assets {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDt = 1.0f / kSampleRate;
 
 // A second-order filter (the usual audio cookbook forms), retuned freely between samples.

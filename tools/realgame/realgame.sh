@@ -129,7 +129,7 @@ press() {
 close_window() {
     local wid
     wid=$(window) || return 1
-    /usr/bin/python3 "$src/tests/xclose.py" "$wid" || fail "could not send the close request"
+    /usr/bin/python3 "$src/tools/realgame/xclose.py" "$wid" || fail "could not send the close request"
 }
 # hold ARGS... FRAMES: keys or buttons down (xdotool's keydown/mousedown words) for FRAMES
 # game frames, then up again. For example: hold keydown w 60
