@@ -13,6 +13,7 @@ void resetGame() {
     resetSharedState();
     WorldSeed = 0;
     Replaying = false;
+    Input = FrameInput{};
     TMap::paramsFixed = false;
     Player.reset();
     PlayerSettings = Settings{};

@@ -10,15 +10,14 @@
 #include "actors/actors.h"
 #include "app/app.h"
 #include "app/playfolder.h"
-#include "platform/replay.h"
 #include "platform/sdl_backend.h"
 
 namespace {
 
 const char* phase = "starting";  // for the message when something escapes
 
-int play(plat::ReplayBackend& replay) {
-    replayThrough(&replay);
+int play() {
+    recordReplays(true);
     int status = choosePlayFolder();
     if (status == 0) status = Tapp::init();
     phase = "loading";
@@ -72,10 +71,9 @@ int main(int argc, char** argv) {
     }
     plat::catchQuitSignals();
     plat::SdlBackend sdl;
-    plat::ReplayBackend replay(sdl);
-    plat::use(&replay);
+    plat::use(&sdl);
     try {
-        int status = args.size() == 3 ? watchReplay(replay, args[2]) : play(replay);
+        int status = args.size() == 3 ? watchReplay(args[2]) : play();
         Tapp::closeScreen();
         return status;
     } catch (const std::bad_alloc&) {
