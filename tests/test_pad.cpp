@@ -1,5 +1,5 @@
 // Gamepads: pads made by SDL inside the test (virtual joysticks) play the game through the SDL
-// backend's input, headless, and through the backend that records replays, as in the game.
+// backend's device facts and the game's bindings, headless, recording a replay as the game does.
 #include <SDL.h>
 
 #include <cmath>
