@@ -77,7 +77,7 @@ class CarveReport {
 struct Verdict {
     uint32_t frames = 0;     // frames played
     uint32_t firstDiff = 0;  // the first frame after which the state differs; 0 when none did
-    uint32_t partsAt = 0;    // the checkpoint that named the parts
+    uint32_t partsAt = 0;    // the mark that named the parts
     std::string parts;       // the parts that differ there
     std::string damage;      // a frame that could not be decoded
     bool viewerQuit = false;

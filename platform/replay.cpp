@@ -1,5 +1,5 @@
-// The replay file: frames coded against the frame before, chunks of a second with a
-// checkpoint and a CRC each, written as the run goes and read back whole (REPLAY-FORMAT.txt).
+// The replay file: the frames' bytes in chunks of a second, each closed by a mark of the
+// state and a CRC, written as the run goes and read back whole (replay/REPLAY-FORMAT.txt).
 #include "replay.h"
 
 #include "install.h"

@@ -52,7 +52,7 @@ struct ByteCursor {
 // How a recorded run ended.
 enum ReplayEnd { EndNone = 0, EndGameOver = 1, EndClosed = 2 };
 
-// Writes a replay as the run goes: a chunk with the frames of each second and a checkpoint
+// Writes a replay as the run goes: a chunk with the frames of each second and a mark of the state
 // after them, pushed to the system at once, so that a crash or a kill leaves a replay readable
 // up to its last second. A failure stops the writing and leaves `error` set; the run goes on.
 //
