@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "actors.h"
+#include "state/input.h"
 #include "state/state.h"
 #include "world/world.h"
 
@@ -117,7 +118,7 @@ static void turnAndMove(Tfigur& f) {
     const FigureKind& kind = figureKinds[f.Art];
     turn(f, kind.turn);
     int32_t phase = 0;
-    if (kind.byClock) phase = (plat::millis() / 1000) % 3;  // negative past the 32-bit clock
+    if (kind.byClock) phase = (Input.clock / 1000) % 3;  // negative past the 32-bit clock
     if (phase < 0) return;                                   // ... and then no step
     Step step = kind.steps[phase];
     if (step.right != 0 || step.forward != 0) f.move(step.right, step.forward);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actors.h"
+#include "state/input.h"
 #include "state/state.h"
 
 Registry<std::shared_ptr<tshot>> Shots;
@@ -82,7 +83,7 @@ struct RecycledShots {
 static bool gateOpens(Tfigur& owner, int kind) {
     if (!knownKind(kind)) return false;
     if (weaponKinds[kind].byChance) return plat::rnd(0, 15) == 1;
-    int32_t now = plat::millis();
+    int32_t now = Input.clock;
     if (int64_t(now) - owner.Time <= weaponKinds[kind].interval) return false;
     owner.Time = now;
     return true;
@@ -113,7 +114,7 @@ std::shared_ptr<tshot> tshot::neu(int x, int y, int angle, int kind, FigurRef ow
     shot->y = float(y);
     shot->s = float(int64_t(angle) + 180);
     shot->r = int32_t(shot->s);
-    shot->t = plat::millis();
+    shot->t = Input.clock;
     shot->art = shot->g = kind;
     if (w.images > 1) shot->g = kind + plat::rnd(0, w.images - 1);
     if (w.spins) shot->r = plat::rnd(1, 360);
@@ -124,12 +125,12 @@ std::shared_ptr<tshot> tshot::neu(int x, int y, int angle, int kind, FigurRef ow
 
 // 2000 plus the shot's age, read from the clock at each call: kind 4 flies this many
 // 2000ths of its speed, 5 pixels at launch growing to 10 at 2000 ms.
-static float grown(const tshot& s) { return float(2000 - (int64_t(s.t) - plat::millis())); }
+static float grown(const tshot& s) { return float(2000 - (int64_t(s.t) - Input.clock)); }
 
 // Flight of one step, in double precision, stored back as floats.
 static void fly(tshot& s) {
     const WeaponKind& w = weaponKinds[s.art];
-    if (w.flight == Flight::Curving) s.s = s.s + float(int64_t(s.t) - plat::millis()) / 100.0f;
+    if (w.flight == Flight::Curving) s.s = s.s + float(int64_t(s.t) - Input.clock) / 100.0f;
     if (w.flight == Flight::Flaring) {
         s.s = float(s.s + plat::rndReal(-2, 2));
         s.x = float(s.x + plat::sinDeg(s.s) * grown(s) / 2000 * w.speed);
@@ -355,7 +356,7 @@ void tshot::update() {
     if (targets.taken) hitFigures(*this);
     else
         for (size_t i = 0; i < Figures.size(); ++i) hitIfNear(*this, i);
-    if (int64_t(plat::millis()) - t > lifetime) Shots.removeFirst([this](const std::shared_ptr<tshot>& s) { return s.get() == this; });
+    if (int64_t(Input.clock) - t > lifetime) Shots.removeFirst([this](const std::shared_ptr<tshot>& s) { return s.get() == this; });
 }
 
 void tshot::draw() {

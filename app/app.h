@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "state/input.h"
 #include "state/state.h"
 
 // The application; never instantiated. init, laden and run return 0 when all went well;
@@ -39,14 +40,20 @@ void randomLandCell(int& x, int& y, const LandBlocks* land = nullptr);
 // Places the player on the cell loading drew (and forgets it), or else on a random walkable
 // cell drawn now, and centres the pointer.
 void startPlay();
-void playFrame();   // one frame of play, from clearing the screen to presenting it
+// One frame of play with this input, from clearing the screen to presenting it; the same for
+// a run played and a replay, which feeds it the recorded input.
+void playFrame(const FrameInput& in);
+// One frame of play with the devices' input of this moment, recorded when a recording runs.
+void playFrame();
 // The detailed display's word on an empty weapon (hud.cpp): startPlay forgets the last one;
 // playFrame tells, before the shots, whether the player asks to fire and the selected weapon
 // is empty, so that an attempt's start sounds EmptyWeaponSound once and flashes its label.
 void startHud();
 void hudFireRequest(bool wanted, bool selectedEmpty);
-void startScore();  // forgets Enter and Space presses made before the score screen shows
-bool scoreFrame();  // one frame of the score screen; true once Enter or Space was pressed
+void startScore();  // forgets the presses made before the score screen shows
+// One frame of the score screen; true once it was closed (Enter, Space). The input it read
+// goes to `read` when given.
+bool scoreFrame(FrameInput* read = nullptr);
 
 // --- the world made beside the loading screens (worldwork.cpp) ------------------------------
 // The world's steps on a thread of its own: the six generation passes (the last one also
@@ -72,17 +79,21 @@ void stopWorldWork();
 bool awaitWorldStep(int step, std::string& failure);
 bool worldWorkDone();  // every step done and none failed: the main thread may read the world
 
+// --- recording the run (record.cpp) -----------------------------------------------------------
+struct StateMark;
+// Arms (or disarms) the recording of the next run of play into last.replay; a replay that
+// plays is never recorded, as only the game's own loop records.
+void recordReplays(bool on);
+// After each frame of play: the frame's input, a short check of the state after it, and every
+// second a mark of the state. The first call starts the file.
+void recordFrame(const FrameInput& in);
+// Once after the last frame of play (game over, the window closed, ended in the pause): the
+// end mark, and the file closed.
+void recordEnd();
+StateMark stateNow(uint32_t frame);  // the state by part, as the marks hold it
+uint16_t quickCheck();               // the short check of every frame
+
 // --- replays (replay.cpp) -------------------------------------------------------------------
-namespace plat { struct ReplayBackend; struct ReplayHeader; }
-// The backend the game's reads pass through; a plain start records its run through it.
-void replayThrough(plat::ReplayBackend* b);
-// Called first in every frame of play: records the frame before (and every second a
-// checkpoint) into last.replay; starts that file at the first frame. Does nothing while a
-// replay plays or when no backend was given.
-void replayFrame();
-// Called once after the last frame of play (game over or the window closed): records that
-// frame and the end, and closes the file.
-void replayEnd();
 // Which of the assets' properties shape play, as a hash; a replay must have been recorded
 // with the same.
 uint32_t assetFingerprint();
@@ -93,30 +104,16 @@ std::string versionLine();
 // recording, 2 for a file that cannot be played through; each said on stdout or stderr. The
 // first line on stdout names this program's version and, once read, the recording one's.
 int checkReplay(const std::string& file);
-// `tervana --replay FILE`: shows the replay in a window through `b` (whose inner backend
-// has the window) at its frame rate, then its score screen; Escape or the close button end
-// it. Exit codes as checkReplay's. The file is read before the play folder is chosen.
-int watchReplay(plat::ReplayBackend& b, const std::string& file);
+// `tervana --replay FILE`: shows the replay in the window of the backend in use at its frame
+// rate, then its score screen; Escape or the close button end it. Exit codes as checkReplay's.
+// The file is read before the play folder is chosen.
+int watchReplay(const std::string& file);
 // What a message about the screen's settings names: "config.txt", or while a replay plays,
 // the replay ("the replay \"x.replay\""), whose header holds them.
 std::string settingsSource();
 // As islandTooSmall, for the island of the replay that plays: empty when it is large enough,
 // else what is wrong, naming the replay first.
 std::string replayIslandTooSmall(long cells);
-// While one lives, what the game reads of the input and the clock passes straight to the
-// window, neither recorded nor answered from a replay: for the pause, which is not part of
-// the run.
-struct OutsidePlay {
-    OutsidePlay();
-    ~OutsidePlay();
-    OutsidePlay(const OutsidePlay&) = delete;
-    OutsidePlay& operator=(const OutsidePlay&) = delete;
-
-  private:
-    plat::ReplayBackend* between;
-    int mode = 0;
-};
-
 // --- what the player sets, kept in settings.txt in the play folder ------------------------
 // The languages of the texts the game draws (texts.h), in the order the menu steps through them.
 enum class Language { German, English, count };
@@ -151,14 +148,14 @@ void changeSettings(const Settings& s);
 
 // --- the pause: between two frames of play, outside the game -------------------------------
 enum class PauseEnd { Resume, EndGame, Close };
-// Called by Tapp::run before each frame of play: true when P, the Pause key or a pad's Start
+// Called by Tapp::run with each frame's input: true when P, the Pause key or a pad's Start
 // was pressed, the window lost the focus or was minimised, or the pad that drove the player
 // was unplugged since the last frame.
-bool pauseWanted();
-// Called once before the first frame of play: true when the window went away while loading
-// and still is, so that play starts paused; a focus that came back, and a pad unplugged while
+bool pauseWanted(const FrameInput& in);
+// Called with the first frame's input: true when the window went away while loading and
+// still is, so that play starts paused; a focus that came back, and a pad unplugged while
 // loading, are forgotten.
-bool awayAtStart();
+bool awayAtStart(const FrameInput& in);
 // Runs the pause menu over the still, dimmed picture until the player resumes (P, Weiter, a
 // pad's B or Start), ends the game (Escape, Spiel beenden) or closes the window. A pad's
 // rumble stops at once. No frame of play runs and the

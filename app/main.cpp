@@ -11,15 +11,14 @@
 #include "app/app.h"
 #include "app/best.h"
 #include "app/playfolder.h"
-#include "platform/replay.h"
 #include "platform/sdl_backend.h"
 
 namespace {
 
 const char* phase = "starting";  // for the message when something escapes
 
-int play(plat::ReplayBackend& replay) {
-    replayThrough(&replay);
+int play() {
+    recordReplays(true);
     int status = choosePlayFolder();
     if (status == 0) status = Tapp::init();
     phase = "loading";
@@ -75,10 +74,9 @@ int main(int argc, char** argv) {
     }
     plat::catchQuitSignals();
     plat::SdlBackend sdl;
-    plat::ReplayBackend replay(sdl);
-    plat::use(&replay);
+    plat::use(&sdl);
     try {
-        int status = args.size() == 3 ? watchReplay(replay, args[2]) : play(replay);
+        int status = args.size() == 3 ? watchReplay(args[2]) : play();
         Tapp::closeScreen();
         return status;
     } catch (const std::bad_alloc&) {

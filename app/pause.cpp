@@ -8,6 +8,7 @@
 
 #include "actors/actors.h"
 #include "app.h"
+#include "input.h"
 #include "texts.h"
 #include "world/world.h"
 
@@ -101,44 +102,29 @@ void choose(Menu& m) {
     if (m.selected == EndGame) m.end = PauseEnd::EndGame;
 }
 
-bool hit(int vk) { return plat::keyHits(vk) > 0; }
-
-// A pad works the menu with its D-pad, A to choose, B or Start to go on; Back is Escape.
-void readKeys(Menu& m) {
-    bool up = hit(plat::KeyUp) | hit('W') | hit(plat::KeyPadUp), down = hit(plat::KeyDown) | hit('S') | hit(plat::KeyPadDown);
-    bool left = hit(plat::KeyLeft) | hit('A') | hit(plat::KeyPadLeft);
-    bool right = hit(plat::KeyRight) | hit('D') | hit(plat::KeyPadRight);
-    if (up) m.selected = (m.selected + itemCount - 1) % itemCount;
-    if (down) m.selected = (m.selected + 1) % itemCount;
-    if (left || right) change(m.selected, right ? 1 : -1);
-    if (hit(plat::KeyEnter) | hit(plat::KeySpace) | hit(plat::KeyPadA)) choose(m);
-    if (hit('P') | hit(plat::KeyPause) | hit(plat::KeyPadB) | hit(plat::KeyPadStart)) m.end = PauseEnd::Resume;
-    if (hit(plat::KeyEscape)) m.end = PauseEnd::EndGame;
+// Each press steps once: two presses of Down within one frame move the choice by two.
+void readKeys(Menu& m, const FrameInput& in) {
+    for (int n = in.pressed(Press::Up); n > 0; --n) m.selected = (m.selected + itemCount - 1) % itemCount;
+    for (int n = in.pressed(Press::Down); n > 0; --n) m.selected = (m.selected + 1) % itemCount;
+    for (int n = in.pressed(Press::Left); n > 0; --n) change(m.selected, -1);
+    for (int n = in.pressed(Press::Right); n > 0; --n) change(m.selected, 1);
+    for (int n = in.pressed(Press::Choose); n > 0 && !m.end; --n) choose(m);
+    if (in.pressed(Press::Resume)) m.end = PauseEnd::Resume;
+    if (in.pressed(Press::End)) m.end = PauseEnd::EndGame;
 }
 
 // Pointing selects; a click chooses, or on a value steps it: down on its left half ("<"),
 // up anywhere else on the row.
-void readMouse(Menu& m) {
+void readMouse(Menu& m, const FrameInput& in) {
     Layout l = layout();
-    int x = plat::mouseX(), y = plat::mouseY(), row = rowAt(l, x, y);
+    int x = in.pointerX, y = in.pointerY, row = rowAt(l, x, y);
     bool moved = x != m.pointerX || y != m.pointerY;
     m.pointerX = x, m.pointerY = y;
     if (row >= 0 && moved) m.selected = row;
-    if (plat::mouseHits(1) == 0 || row < 0) return;
+    if (in.pressed(Press::Click) == 0 || row < 0) return;
     m.selected = row;
     if (row == Volume || row == Sensitivity) change(row, x < l.valueLeft() + 4 * l.k * (rowChars - labelChars) ? -1 : 1);
     else choose(m);
-}
-
-// Presses made while playing mean nothing to the menu.
-void forgetPresses() {
-    for (int vk : {int(plat::KeyUp), int('W'), int(plat::KeyDown), int('S'), int(plat::KeyLeft), int('A'),
-                   int(plat::KeyRight), int('D'), int(plat::KeyEnter), int(plat::KeySpace), int('P'),
-                   int(plat::KeyPause), int(plat::KeyEscape), int(plat::KeyPadA), int(plat::KeyPadB),
-                   int(plat::KeyPadUp), int(plat::KeyPadDown), int(plat::KeyPadLeft), int(plat::KeyPadRight),
-                   int(plat::KeyPadStart)})
-        plat::keyHits(vk);
-    plat::mouseHits(1);
 }
 
 void drawStill() {
@@ -188,43 +174,36 @@ void drawMenu(const Menu& m) {
     plat::setColor(255, 255, 255);
 }
 
-// Resuming waits until Enter and the left button are up: both also fire in the game.
-bool over(const Menu& m) {
-    return m.end && (*m.end != PauseEnd::Resume || (!plat::keyDown(plat::KeyEnter) && !plat::mouseDown(1)));
-}
+// Resuming waits until both ways of firing are let go: a press that chose Weiter fires not.
+bool over(const Menu& m, const FrameInput& in) { return m.end && (*m.end != PauseEnd::Resume || (!in.fire && !in.altFire)); }
 
 }  // namespace
 
 // Start pauses as P does; so does unplugging the pad that drives the player.
-bool pauseWanted() {
-    int asked = plat::keyHits('P') + plat::keyHits(plat::KeyPause) + plat::keyHits(plat::KeyPadStart);
-    return asked + plat::focusLosses() + plat::padLosses() > 0;
-}
+bool pauseWanted(const FrameInput& in) { return in.pause; }
 
 // A pad unplugged while loading took nothing from a game that had not begun.
-bool awayAtStart() {
-    plat::padLosses();
-    return plat::focusLosses() > 0 && !plat::focused();
-}
+bool awayAtStart(const FrameInput& in) { return in.away; }
 
+// Presses made while playing mean nothing to the menu: the first reading takes them.
 PauseEnd pauseGame() {
     plat::rumble(0, 0);
     plat::holdClock(true);
     plat::showPointer();
-    forgetPresses();
+    FrameInput in = readInput();
     // Where the pointer rests when the menu opens (the centre, in play) selects nothing: the
     // menu opens on Weiter, and pointing selects once the pointer moves.
     Menu m;
-    m.pointerX = plat::mouseX(), m.pointerY = plat::mouseY();
-    while (!over(m)) {
+    m.pointerX = in.pointerX, m.pointerY = in.pointerY;
+    while (!over(m, in)) {
         drawStill();
         drawMenu(m);
         plat::present();
+        in = readInput();
         if (plat::quitRequested()) m.end = PauseEnd::Close;
         if (m.end) continue;
-        plat::focusLosses(), plat::padLosses();  // already paused
-        readKeys(m);
-        readMouse(m);
+        readKeys(m, in);
+        readMouse(m, in);
         keepSettings();
     }
     if (*m.end != PauseEnd::Close) plat::hidePointer(), plat::movePointer(ScreenWidth / 2, ScreenHeight / 2);

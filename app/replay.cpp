@@ -1,10 +1,11 @@
-// Replays of the game: every run records itself into last.replay; a replay is checked frame
-// for frame without a window, or watched in one. The file itself is platform/replay.h's.
+// Replays of the game, checked frame for frame without a window or watched in one: the
+// records of a replay fed to the frame of play one by one. Recording is record.cpp's.
 #include "actors/actors.h"
 #include "app.h"
 #include "playfolder.h"
 #include "silent.h"
-#include "platform/replay.h"
+#include "input.h"
+#include "replay/format.h"
 #include "world/world.h"
 
 #include <chrono>
@@ -15,135 +16,6 @@
 #include <thread>
 
 namespace {
-
-const char* const replayFile = "last.replay";
-
-// --- the state a checkpoint holds -------------------------------------------------------------
-
-// Mixes 32-bit words; floats go in by their bits, so -0 and 0 differ like any other change.
-struct Hash {
-    uint32_t h = 0x811c9dc5u;
-    void word(uint32_t w) {
-        h = (h ^ w) * 0x01000193u;
-        h ^= h >> 15;
-    }
-    void num(int32_t v) { word(uint32_t(v)); }
-    void num(size_t v) { word(uint32_t(v)); }
-    void num(float f) {
-        uint32_t w;
-        std::memcpy(&w, &f, sizeof w);
-        word(w);
-    }
-};
-
-void addFigure(Hash& h, const Tfigur& f) {
-    for (float v : {f.HP, f.X, f.Y}) h.num(v);
-    for (int32_t v : {f.T, f.Time, f.EP, f.Art, f.Side, f.weapon}) h.num(v);
-    for (int32_t w : f.weapons) h.num(w);
-}
-
-uint32_t playerPart() {
-    Hash h;
-    if (Player) addFigure(h, *Player);
-    return h.h;
-}
-
-uint32_t figuresPart() {
-    Hash h;
-    h.num(Figures.size());
-    for (const FigurRef& f : Figures.items) addFigure(h, *f);
-    return h.h;
-}
-
-// An owner is told by whether it is the player and where it stands.
-uint32_t shotsPart() {
-    Hash h;
-    h.num(Shots.size());
-    for (const auto& s : Shots.items) {
-        for (float v : {s->x, s->y, s->s}) h.num(v);
-        for (int32_t v : {s->t, s->art, s->g, s->r, s->hp, int32_t(s->f == Player)}) h.num(v);
-        if (s->f) h.num(s->f->X), h.num(s->f->Y);
-    }
-    return h.h;
-}
-
-uint32_t itemsPart() {
-    Hash h;
-    h.num(Items.size());
-    for (const TItem& i : Items.items)
-        for (int32_t v : {i.X, i.Y, i.Art, i.r}) h.num(v);
-    return h.h;
-}
-
-plat::Checkpoint stateNow(uint32_t frame) {
-    plat::Checkpoint c;
-    c.frame = frame;
-    c.parts = {playerPart(), figuresPart(), shotsPart(), itemsPart(), uint32_t(BloodDecals.size()),
-               uint32_t(Player ? Player->EP : 0), plat::randomFingerprint()};
-    return c;
-}
-
-// Every frame: the parts that are cheap to hash, and the sizes of the others.
-uint16_t quickCheck() {
-    Hash h;
-    for (uint32_t w : {playerPart(), shotsPart(), plat::randomFingerprint()}) h.word(w);
-    for (size_t n : {Figures.size(), Items.size(), BloodDecals.size()}) h.num(n);
-    return uint16_t(h.h ^ (h.h >> 16));
-}
-
-const char* const partNames[plat::PartCount] = {"the player", "the figures", "the shots", "the items",
-                                                "the number of blood decals", "the score", "the random generator"};
-
-// --- recording ----------------------------------------------------------------------------------
-
-struct Recording {
-    plat::ReplayBackend* backend = nullptr;
-    plat::ReplayWriter writer;
-    bool started = false, stopped = false, told = false;
-    uint32_t frames = 0;
-};
-Recording recording;
-
-uint32_t framesPerCheckpoint() { return ScreenHertz > 0 ? uint32_t(ScreenHertz) : 60u; }
-
-plat::ReplayHeader headerNow() {
-    plat::ReplayHeader h;
-    h.program = TERVANA_VERSION;
-    h.seed = WorldSeed;
-    h.config = {ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz};
-    h.map = {TMap::segments, TMap::lengthmin, TMap::lengthmax, TMap::widthmin, TMap::widthmax, TMap::roomsize, TMap::roomchance};
-    h.assets = assetFingerprint();
-    return h;
-}
-
-void tellOnce() {
-    if (!recording.writer.failed() || recording.told) return;
-    recording.told = true;
-    plat::reportWarning(recording.writer.error + "; the game goes on without a replay");
-}
-
-void startRecording() {
-    recording.started = true;
-    if (!recording.writer.open(replayFile, headerNow())) return tellOnce();
-    recording.backend->reads.clear();
-    recording.backend->mode = plat::ReplayBackend::Recording;
-}
-
-// The frame just played: what it read, and the state it left.
-void closeFrame() {
-    plat::FrameReads& f = recording.backend->reads;
-    f.check = quickCheck();
-    recording.writer.addFrame(f);
-    f.clear();
-    if (++recording.frames % framesPerCheckpoint() == 0) recording.writer.checkpoint(stateNow(recording.frames));
-    tellOnce();
-}
-
-bool recordingNow() {
-    return recording.backend && !Replaying && recording.backend->mode == plat::ReplayBackend::Recording;
-}
-
-// --- playing back -----------------------------------------------------------------------------
 
 std::string playedFile;  // the replay that plays, while Replaying
 
@@ -205,17 +77,17 @@ class CarveReport {
 struct Verdict {
     uint32_t frames = 0;     // frames played
     uint32_t firstDiff = 0;  // the first frame after which the state differs; 0 when none did
-    uint32_t partsAt = 0;    // the checkpoint that named the parts
+    uint32_t partsAt = 0;    // the mark that named the parts
     std::string parts;       // the parts that differ there
     std::string damage;      // a frame that could not be decoded
     bool viewerQuit = false;
 };
 
-std::string differingParts(const plat::Checkpoint& want) {
-    plat::Checkpoint now = stateNow(want.frame);
+std::string differingParts(const StateMark& want) {
+    StateMark now = stateNow(want.frame);
     std::string out;
-    for (int p = 0; p < plat::PartCount; ++p)
-        if (now.parts[size_t(p)] != want.parts[size_t(p)]) out += std::string(out.empty() ? "" : ", ") + partNames[p];
+    for (int p = 0; p < PartCount; ++p)
+        if (now.parts[size_t(p)] != want.parts[size_t(p)]) out += std::string(out.empty() ? "" : ", ") + StatePartNames[p];
     return out;
 }
 
@@ -224,33 +96,50 @@ void differs(Verdict& v, uint32_t frame, const std::string& parts) {
     if (v.parts.empty() && !parts.empty()) v.parts = parts, v.partsAt = frame;
 }
 
-// Plays the frames until the recording ends, or, when checking, until the checkpoint after
-// the first difference has said which parts differ.
-Verdict playBack(plat::ReplayReader& r, plat::ReplayBackend& b, bool watching) {
+// The person watching asked to stop: close button, quit signal or Escape.
+bool viewerQuits() { return plat::quitRequested() || readInput().pressed(Press::End) > 0; }
+
+// Plays the frames until the recording ends, or, when checking, until the mark after the
+// first difference has said which parts differ. Each frame's record goes to the frame of
+// play as it was recorded; the frame never learns that it is replayed.
+Verdict playBack(const plat::ReplayReader& r, bool watching) {
     Verdict v;
-    plat::FrameReads f;
-    const plat::Checkpoint* checkpoint = nullptr;
-    for (;;) {
-        if (watching && b.viewerQuits()) {
-            v.viewerQuit = true;
+    FrameCoder coder;
+    for (const plat::ReplayReader::Chunk& k : r.chunks) {
+        auto* b = reinterpret_cast<const uint8_t*>(k.bytes.data());
+        plat::ByteCursor c{b, b + k.bytes.size()};
+        StateMark mark;
+        if (!fromFile(k.mark, mark)) {
+            v.damage = "the file \"" + r.file + "\" is damaged in the chunk ending at frame " + std::to_string(k.mark.frame);
             return v;
         }
-        if (!r.next(f, checkpoint, v.damage)) break;
-        if (GameOver != 0) {
-            differs(v, v.frames, "the end of the game");
+        for (uint32_t n = 0; n < k.count; ++n) {
+            if (watching && viewerQuits()) {
+                v.viewerQuit = true;
+                return v;
+            }
+            ReplayFrame f;
+            if (!coder.decode(c, f)) {
+                v.damage = "the file \"" + r.file + "\" is damaged in frame " + std::to_string(v.frames + 1);
+                return v;
+            }
+            if (GameOver != 0) {
+                differs(v, v.frames, "the end of the game");
+                return v;
+            }
+            playFrame(f.input);
+            ++v.frames;
+            if (quickCheck() != f.check) differs(v, v.frames, "");
+        }
+        if (c.left() != 0) {
+            v.damage = "the file \"" + r.file + "\" is damaged in the chunk ending at frame " + std::to_string(k.mark.frame);
             return v;
         }
-        b.answer(f);
-        playFrame();
-        ++v.frames;
-        if (!b.answeredExactly() || quickCheck() != f.check) differs(v, v.frames, "");
-        if (checkpoint) {
-            std::string parts = differingParts(*checkpoint);
-            if (!parts.empty()) differs(v, v.frames, parts);
-            if (v.firstDiff && !watching) return v;
-        }
+        std::string parts = differingParts(mark);
+        if (!parts.empty()) differs(v, v.frames, parts);
+        if (v.firstDiff && !watching) return v;
     }
-    if (!v.damage.empty() || !r.cut.empty()) return v;
+    if (!r.cut.empty()) return v;
     if ((GameOver != 0) != (r.end == plat::EndGameOver)) differs(v, v.frames, "the end of the game");
     if (Player->EP != r.finalScore) differs(v, v.frames, "the score");
     return v;
@@ -318,49 +207,6 @@ std::string replayIslandTooSmall(long cells) {
            std::to_string(smallestIsland) + " are needed); no game was recorded on it";
 }
 
-void replayThrough(plat::ReplayBackend* b) {
-    recording.writer.close();
-    recording.backend = b;
-    recording.started = recording.stopped = recording.told = false;
-    recording.frames = 0;
-}
-
-void replayFrame() {
-    if (!recording.backend || Replaying || recording.stopped) return;
-    if (!recording.started) return startRecording();
-    if (recordingNow()) closeFrame();
-}
-
-void replayEnd() {
-    if (!recordingNow() || recording.stopped) return;
-    recording.stopped = true;
-    closeFrame();
-    if (recording.writer.pendingFrames() > 0) recording.writer.checkpoint(stateNow(recording.frames));
-    recording.writer.finish(GameOver != 0 ? plat::EndGameOver : plat::EndClosed, recording.frames, Player->EP);
-    recording.backend->mode = plat::ReplayBackend::Passing;
-    tellOnce();
-}
-
-OutsidePlay::OutsidePlay() : between(dynamic_cast<plat::ReplayBackend*>(plat::backendInUse())) {
-    if (!between) return;
-    mode = between->mode;
-    between->mode = plat::ReplayBackend::Passing;
-}
-
-OutsidePlay::~OutsidePlay() {
-    if (between) between->mode = plat::ReplayBackend::Mode(mode);
-}
-
-// No picture or sound shapes play: image sizes only decide what is drawn and where, sounds
-// are only heard. What a replay needs is that every slot holds the same file, so the table
-// of names is the fingerprint.
-uint32_t assetFingerprint() {
-    Hash h;
-    for (const AssetFile& a : AssetFiles)
-        for (const char* c = a.file; *c; ++c) h.word(uint8_t(*c));
-    return h.h;
-}
-
 std::string versionLine() { return std::string("Tervana ") + TERVANA_VERSION + ", replay format " + std::to_string(plat::replayFormat); }
 
 int checkReplay(const std::string& file) {
@@ -373,17 +219,16 @@ int checkReplay(const std::string& file) {
     if (!loaded) return tell(error), 2;
     plat::Backend* before = plat::backendInUse();
     SilentBackend quiet;
-    plat::ReplayBackend b(quiet);
-    plat::use(&b);
+    plat::use(&quiet);
     int status = startFrom(file, r.header, false);
-    if (status < 0) status = verdictStatus(r, playBack(r, b, false));
+    if (status < 0) status = verdictStatus(r, playBack(r, false));
     else if (status != 0) tell("the world of " + replayName(file) + " cannot be made");
     Replaying = false;
     plat::use(before);
     return status;
 }
 
-int watchReplay(plat::ReplayBackend& b, const std::string& file) {
+int watchReplay(const std::string& file) {
     plat::ReplayReader r;
     std::string error;
     if (!loadReplay(r, file, error)) {
@@ -393,13 +238,13 @@ int watchReplay(plat::ReplayBackend& b, const std::string& file) {
     if (int status = choosePlayFolder(); status != 0) return status;
     int status = startFrom(file, r.header, true);
     if (status >= 0) return status;
-    Verdict v = playBack(r, b, true);
-    b.mode = plat::ReplayBackend::Passing;
+    Verdict v = playBack(r, true);
     if (v.viewerQuit || plat::quitRequested()) return 0;
     if (GameOver != 0) {
         startScore();
-        while (!scoreFrame())
-            if (plat::quitRequested() || plat::keyHits(plat::KeyEscape) > 0) break;
+        FrameInput in;
+        while (!scoreFrame(&in))
+            if (plat::quitRequested() || in.pressed(Press::End) > 0) break;
     }
     return verdictStatus(r, v);
 }

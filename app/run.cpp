@@ -3,6 +3,7 @@
 #include "actors/actors.h"
 #include "app.h"
 #include "best.h"
+#include "input.h"
 #include "texts.h"
 #include "world/world.h"
 
@@ -41,35 +42,20 @@ void startPlay() {
     startHud();
 }
 
-// Steps 2-5: independent tests, so opposite keys both move and diagonals take two moves.
-static void walk() {
-    if (plat::keyDown(plat::KeyUp) || plat::keyDown('W')) Player->move(0, 3);
-    if (plat::keyDown(plat::KeyDown) || plat::keyDown('S')) Player->move(0, -2);
-    if (plat::keyDown(plat::KeyLeft) || plat::keyDown('A')) Player->move(-3, 0);
-    if (plat::keyDown(plat::KeyRight) || plat::keyDown('D')) Player->move(3, 0);
+// Independent tests, so opposite directions both move and diagonals take two moves.
+static void walk(const FrameInput& in) {
+    if (in.forward) Player->move(0, 3);
+    if (in.backward) Player->move(0, -2);
+    if (in.left) Player->move(-3, 0);
+    if (in.right) Player->move(3, 0);
 }
 
-// The highest number held wins because the keys are tested in ascending order.
-static void chooseWeapon() {
-    for (int key = '1'; key <= '5'; ++key)
-        if (plat::keyDown(key)) Player->weapon = key - '1';
-}
-
-static void fire() {
+static void fire(const FrameInput& in) {
     int x = int(Player->X), y = int(Player->Y);
     bool empty = unsigned(Player->weapon) < Player->weapons.size() && Player->weapons[size_t(Player->weapon)] < 0;
-    bool button = plat::mouseDown(1);
-    if (button) tshot::neu(x, y, -Player->Side, Player->weapon, Player);
-    bool enter = plat::keyDown(plat::KeyEnter);
-    if (enter) tshot::neu(x, y, -Player->Side, 0, nullptr);
-    hudFireRequest(button || enter, empty);
-}
-
-// One degree per pixel of horizontal travel; the pointer goes back to the centre so the
-// next frame measures fresh travel.
-static void turn() {
-    Player->Side += plat::mouseX() - ScreenWidth / 2;
-    plat::movePointer(ScreenWidth / 2, ScreenHeight / 2);
+    if (in.fire) tshot::neu(x, y, -Player->Side, Player->weapon, Player);
+    if (in.altFire) tshot::neu(x, y, -Player->Side, 0, nullptr);
+    hudFireRequest(in.fire || in.altFire, empty);
 }
 
 // A hit makes the pad rumble, harder for more damage: a rifle's shot lightly, a flame hard.
@@ -77,15 +63,14 @@ static void feelHits(float damage) {
     if (damage > 0) plat::rumble(std::min(1.0, 0.25 + double(damage) / 16), 150);
 }
 
-void playFrame() {
-    replayFrame();
+void playFrame(const FrameInput& in) {
+    Input = in;
     plat::clear();
-    plat::padFrame(Player->Side, Player->weapon);
-    walk();
-    chooseWeapon();
-    fire();
-    if (plat::keyHits(plat::KeyEscape) > 0) GameOver = 2;
-    turn();
+    walk(in);
+    if (in.weapon >= 0) Player->weapon = in.weapon;
+    fire(in);
+    if (in.pressed(Press::End) > 0) GameOver = 2;
+    Player->Side += in.turn;
     CameraX = cameraFor(Player->X, ScreenWidth);
     CameraY = cameraFor(Player->Y, ScreenHeight);
     plat::setRotation(0);
@@ -101,15 +86,20 @@ void playFrame() {
     plat::present();
 }
 
-// Enter is also a fire button: a press made during play must not close the score screen
-// before the player has seen it, so only presses made while it shows count. The pad's A or
-// Start close it too.
-void startScore() {
-    plat::rumble(0, 0);
-    for (int vk : {int(plat::KeyEnter), int(plat::KeySpace), int(plat::KeyPadA), int(plat::KeyPadStart)}) plat::keyHits(vk);
+void playFrame() {
+    FrameInput in = readInput();
+    playFrame(in);
+    recordFrame(in);
 }
 
-bool scoreFrame() {
+// Enter is also a fire button: a press made during play must not close the score screen
+// before the player has seen it, so only presses made while it shows count.
+void startScore() {
+    plat::rumble(0, 0);
+    readInput();
+}
+
+bool scoreFrame(FrameInput* read) {
     plat::clear();
     plat::setColor(255, 255, 255);
     plat::setScale(5, 5);
@@ -118,46 +108,42 @@ bool scoreFrame() {
     plat::drawText(score, at.x, at.y);
     drawBestRuns(at);
     plat::present();
-    return plat::keyHits(plat::KeyEnter) > 0 || plat::keyHits(plat::KeySpace) > 0 || plat::keyHits(plat::KeyPadA) > 0 ||
-           plat::keyHits(plat::KeyPadStart) > 0;
-}
-
-// A pause, when one is wanted before the next frame of play. The pause is not part of the
-// run: what it reads of the input and the clock is neither recorded nor answered from a
-// replay, and a run it ends is recorded as ended outside play.
-static PauseEnd pauseIfWanted(bool away) {
-    PauseEnd end = PauseEnd::Resume;
-    {
-        OutsidePlay outside;
-        if (away || pauseWanted()) end = pauseGame();
-    }
-    if (end != PauseEnd::Resume) replayEnd();
-    return end;
+    FrameInput in = readInput();
+    if (read) *read = in;
+    return in.pressed(Press::Close) > 0;
 }
 
 // Closing the window ends the program at once from either loop, and from the pause, as a
-// normal exit. A pause runs between two frames of play; ended by Escape or Spiel beenden it
-// goes straight to the score, with no frame of play after it.
+// normal exit. A pause runs between two frames of play, and is no part of the run: a replay
+// never sees it. Ended by Escape or Spiel beenden it goes straight to the score, with no
+// frame of play after it.
 int Tapp::run() {
     startPlay();
     plat::startMark("play starts");
-    bool away = awayAtStart();
+    bool first = true;
     do {
-        PauseEnd end = pauseIfWanted(away);
-        if (end == PauseEnd::Close) return 0;
-        if (end == PauseEnd::EndGame) {
-            GameOver = 2;
-            break;
+        FrameInput in = readInput();
+        bool wanted = first ? awayAtStart(in) || in.pressed(Press::Pause) > 0 : pauseWanted(in);
+        first = false;
+        if (wanted) {
+            PauseEnd end = pauseGame();
+            if (end != PauseEnd::Resume) recordEnd();
+            if (end == PauseEnd::Close) return 0;
+            if (end == PauseEnd::EndGame) {
+                GameOver = 2;
+                break;
+            }
+            in = readInput();
         }
-        away = false;
-        playFrame();
+        playFrame(in);
+        recordFrame(in);
         keepSettings();
         if (plat::quitRequested()) {
-            replayEnd();
+            recordEnd();
             return 0;
         }
     } while (GameOver == 0);
-    replayEnd();
+    recordEnd();
     keepBestRun();
     startScore();
     while (!scoreFrame()) {

@@ -92,7 +92,6 @@ static void keep(const Settings& s) {
 
 static void handOver(const Settings& s) {
     plat::setVolume(s.volume);
-    plat::setTurnScale(s.sensitivity / 100.0);
 }
 
 // config.txt keeps its meaning: a full screen it asks for stays, whatever the settings say;

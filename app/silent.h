@@ -1,6 +1,6 @@
-// The backend `--check-replay` plays on: no window, no sound, nothing drawn, no input of its
-// own. The replay in front of it answers every read of the input and the clock, so all it
-// has to do is take each call and forget it, as fast as a virtual call goes.
+// The backend `--check-replay` plays on (and the map tool): no window, no sound, nothing
+// drawn, no input of its own. A checked replay feeds its own input records to the frames, so
+// all it has to do is take each call and forget it, as fast as a virtual call goes.
 #pragma once
 
 #include <memory>
@@ -54,7 +54,7 @@ struct SilentBackend : plat::Backend {
     void movePointer(int, int) override {}
     void hidePointer() override {}
     bool quitRequested() override { return false; }
-    // Before play (loading), time stands: the replay answers the clock of every frame played.
+    // Before play (loading), time stands: each frame played has its clock in its record.
     int32_t millis() override { return plat::clockStart; }
     void showError(const std::string&, const std::string&) override {}
 

@@ -9,7 +9,6 @@
 
 #include "app/app.h"
 #include "platform/recorder.h"
-#include "platform/replay.h"
 #include "world/world.h"
 
 namespace {
@@ -33,11 +32,10 @@ void fightInput(plat::Recorder& rec, int n) {
 // player dies first).
 int recordFight(const std::string& folder) {
     static plat::Recorder rec;
-    static plat::ReplayBackend through(rec);
     rec.logging = false;
-    plat::use(&through);
+    plat::use(&rec);
     resetGame();
-    replayThrough(&through);
+    recordReplays(true);
     std::string home = plat::currentDirectory();
     plat::makeDirectory(folder);
     plat::changeDirectory(folder);
@@ -53,8 +51,8 @@ int recordFight(const std::string& folder) {
     int n = 0;
     while (n < fightFrames && GameOver == 0) fightInput(rec, n++), playFrame();
     if (GameOver == 0) rec.hits[plat::KeyEscape] = 1, playFrame(), ++n;
-    replayEnd();
-    replayThrough(nullptr);
+    recordEnd();
+    recordReplays(false);
     plat::changeDirectory(home);
     return n;
 }

@@ -1,6 +1,7 @@
 // Replay frames and files from anyone: the frame decoder reads any bytes without reading past
-// them or asking for unbounded memory, and every frame it accepts codes back to bytes that
-// decode to the same frame. The same bytes as a whole file go through the reader's checks.
+// them, and every frame it accepts codes back to bytes that decode to the same frame. The
+// same bytes as a whole file go through the reader's checks, and its chunks through the
+// decoder.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,28 +10,27 @@
 #include <vector>
 
 #include "platform/replay.h"
+#include "replay/format.h"
 
 namespace {
 
-void same(const plat::FrameReads& a, const plat::FrameReads& b) {
-    if (a.held != b.held || a.hits != b.hits || a.pointer != b.pointer || a.clock != b.clock || a.check != b.check)
-        __builtin_trap();
+void same(const ReplayFrame& a, const ReplayFrame& b) {
+    if (!(a.input == b.input) || a.check != b.check) __builtin_trap();
 }
 
 void frames(const uint8_t* data, size_t size) {
-    plat::FrameCoder in, out, back;
-    std::vector<plat::FrameReads> got;
-    const uint8_t* p = data;
-    const uint8_t* end = data + size;
-    plat::FrameReads f;
-    while (p < end && in.decode(p, end, f)) got.push_back(f);
-    if (p < data || p > end) __builtin_trap();
+    FrameCoder in, out, back;
+    std::vector<ReplayFrame> got;
+    plat::ByteCursor c{data, data + size};
+    ReplayFrame f;
+    while (c.left() > 0 && in.decode(c, f)) got.push_back(f);
+    if (c.p < data || c.p > data + size) __builtin_trap();
     std::string bytes;
     for (const auto& g : got) out.encode(g, bytes);
     auto* q = reinterpret_cast<const uint8_t*>(bytes.data());
-    auto* qend = q + bytes.size();
+    plat::ByteCursor d{q, q + bytes.size()};
     for (const auto& g : got) {
-        if (!back.decode(q, qend, f)) __builtin_trap();
+        if (!back.decode(d, f)) __builtin_trap();
         same(f, g);
     }
 }
@@ -44,9 +44,15 @@ void file(const uint8_t* data, size_t size) {
     plat::ReplayReader r;
     std::string error;
     if (!r.load(name, error)) return;
-    plat::FrameReads fr;
-    const plat::Checkpoint* k = nullptr;
-    while (r.next(fr, k, error)) {
+    FrameCoder coder;
+    for (const auto& k : r.chunks) {
+        auto* b = reinterpret_cast<const uint8_t*>(k.bytes.data());
+        plat::ByteCursor c{b, b + k.bytes.size()};
+        ReplayFrame fr;
+        for (uint32_t n = 0; n < k.count && coder.decode(c, fr); ++n) {
+        }
+        StateMark m;
+        fromFile(k.mark, m);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -43,10 +44,32 @@ enum Blend { BlendMask = 1, BlendSolid = 2, BlendAlpha = 3, BlendLight = 4, Blen
 
 // Windows virtual-key codes used by the game; letters and digits are their ASCII codes.
 enum Key { KeyEnter = 13, KeyPause = 19, KeyEscape = 27, KeySpace = 32, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
-// A gamepad's buttons for the menus, by Windows' own gamepad codes; any connected pad presses
-// them. Play never reads them: what a pad does in play arrives as the keys and the mouse.
-enum PadKey { KeyPadA = 0xC3, KeyPadB = 0xC4, KeyPadUp = 0xCB, KeyPadDown = 0xCC, KeyPadLeft = 0xCD,
+// A gamepad's buttons, by Windows' own gamepad codes: any connected pad presses them as keys.
+enum PadKey { KeyPadA = 0xC3, KeyPadB = 0xC4, KeyPadX = 0xC5, KeyPadY = 0xC6, KeyPadRightShoulder = 0xC7,
+              KeyPadLeftShoulder = 0xC8, KeyPadUp = 0xCB, KeyPadDown = 0xCC, KeyPadLeft = 0xCD,
               KeyPadRight = 0xCE, KeyPadStart = 0xCF, KeyPadBack = 0xD0 };
+
+// What the devices did since the last frame, as facts: which keys and buttons, how far the
+// pointer, where the pad's sticks and triggers stand, and the clock. What they mean is the
+// game's to say; a backend fills one of these once per frame.
+struct Devices {
+    // By virtual key (keyboard and every pad's buttons): down now, or pressed and let go since
+    // the last frame, so that a tap between two frames is seen; and the presses since then
+    // (a key's auto-repeat is no press), at most 255.
+    std::array<uint8_t, 256> held{}, presses{};
+    // The mouse's buttons by number, 1 the left, 2 the right, 3 the middle; as the keys.
+    std::array<uint8_t, 4> buttonHeld{}, buttonPresses{};
+    int travelX = 0;                 // pixels the pointer travelled sideways while hidden
+    int pointerX = 0, pointerY = 0;  // where it is in the picture
+    // The pad used last: its sticks from -1 to 1 (x right, y down the screen) and its triggers
+    // from 0 to 1; all 0 when none is plugged in.
+    bool pad = false;
+    float leftX = 0, leftY = 0, rightX = 0, rightY = 0, leftTrigger = 0, rightTrigger = 0;
+    int focusLosses = 0;  // times the window lost the focus or was minimised
+    bool focused = true;
+    int padLosses = 0;    // times the pad used last was unplugged
+    int32_t clock = 0;    // millis at the reading
+};
 
 // What a backend implements. Drawing state (colour, alpha, blend, rotation, scale) stays
 // until changed. Images are drawn centred on their handle (the image centre), rotated
@@ -84,6 +107,9 @@ struct Backend {
     std::string loadError;
     virtual void playSound(const Sound* s) = 0;  // null plays nothing
 
+    // Once per frame: what the devices did since the last call (see Devices). The default asks
+    // the calls below key by key, for backends that keep their input as such.
+    virtual void readDevices(Devices& d);
     virtual bool keyDown(int vk) = 0;
     virtual int keyHits(int vk) = 0;  // presses since the last query of this key
     virtual int mouseX() = 0;
@@ -134,30 +160,22 @@ struct Backend {
     virtual void holdClock(bool) {}
     // Every sound's loudness in percent, 0 to 100, applied to the sum before the limiter.
     virtual void setVolume(int) {}
-    // Pixels of turning reported by mouseX per pixel the mouse travels while the pointer is
-    // hidden; fractions are carried to the next motion, so none is lost.
-    virtual void setTurnScale(double) {}
     // Whether the window fills the screen, and a switch between the window and the desktop's
     // full screen (Alt+Enter and F11 switch it too, inside the backend).
     virtual bool fullscreen() { return false; }
     virtual void setFullscreen(bool) {}
 
     // --- gamepads ---------------------------------------------------------------------------
-    // The defaults are a backend without pads. The pad used last drives the player: its sticks,
-    // triggers and shoulder buttons are answered as the keys, buttons and mouse travel that do
-    // the same (W/S/A/D, the left button, Enter, 1-5, Escape), so the game, and every replay,
-    // sees only those. Its aim and its weapon steps are relative to the player as it stands,
-    // which the game tells at the start of every frame of play, before it reads the input.
-    virtual void padFrame(int /*side*/, int /*weapon*/) {}
-    // Times the pad that drove the player was unplugged since the last query.
+    // The defaults are a backend without pads. The pad used last is the one readDevices reports.
+    // Times the pad used last was unplugged since the last query.
     virtual int padLosses() { return 0; }
     // A pulse of the driving pad's rumble, where it has one: strength 0 to 1 for `ms`
     // milliseconds. Strength 0 stops every pad's rumble at once.
     virtual void rumble(double /*strength*/, int /*ms*/) {}
 };
 
-// The game clock starts here so that every reading is far beyond the 2000 ms that shot
-// lifetimes compare against, and stays positive for weeks of play.
+// The game clock starts here so that every reading is far beyond the 2000 ms that the
+// game's lifetimes compare against, and stays positive for weeks of play.
 constexpr int32_t clockStart = 1000000;
 
 void use(Backend* b);  // installs the backend the free functions below talk to
@@ -190,6 +208,7 @@ inline Image* loadImage(const std::string& f) { return backend().loadImage(f); }
 inline Sound* loadSound(const std::string& f) { return backend().loadSound(f); }
 inline const std::string& loadError() { return backend().loadError; }
 inline void playSound(const Sound* s) { backend().playSound(s); }
+inline void readDevices(Devices& d) { backend().readDevices(d); }
 inline bool keyDown(int vk) { return backend().keyDown(vk); }
 inline int keyHits(int vk) { return backend().keyHits(vk); }
 inline int mouseX() { return backend().mouseX(); }
@@ -214,12 +233,10 @@ inline int mouseY() { return backend().mouseY(); }
 inline void showPointer() { backend().showPointer(); }
 inline void holdClock(bool held) { backend().holdClock(held); }
 inline void setVolume(int percent) { backend().setVolume(percent); }
-inline void setTurnScale(double perPixel) { backend().setTurnScale(perPixel); }
 inline bool fullscreen() { return backend().fullscreen(); }
 inline void setFullscreen(bool on) { backend().setFullscreen(on); }
 
 // --- gamepads: thin forwards as above ------------------------------------------------------
-inline void padFrame(int side, int weapon) { backend().padFrame(side, weapon); }
 inline int padLosses() { return backend().padLosses(); }
 inline void rumble(double strength, int ms) { backend().rumble(strength, ms); }
 
@@ -376,7 +393,7 @@ std::string environment(const char* name);  // empty when unset
 // Read here and nowhere else, anew at every call, so a test may set one for a while.
 struct Switches {
     std::string seed;        // TERVANA_SEED: the world's seed, for the same island every start
-    std::string sweep;       // TERVANA_SWEEP: "plain" or "avx2", the build of the shots' sweep
+    std::string sweep;       // TERVANA_SWEEP: "plain" or "avx2", the build of the game's sweep
     std::string frameLog;    // TERVANA_FRAME_LOG: a file that gets one line per frame shown
     std::string frameShots;  // TERVANA_FRAME_SHOTS: which frames to save as pictures, "60,150"
     std::string startLog;    // TERVANA_START_LOG: a file that gets a line per step of the start
@@ -420,7 +437,7 @@ struct HeldClock {
     void hold(bool on, int64_t now);
 };
 
-// Pixels of mouse travel to whole pixels of turning at a scale, the fraction carried on.
+// Pixels of travel to whole units at a scale, the fraction carried on.
 struct TurnScale {
     double perPixel = 1, carry = 0;
     int travel(int pixels);

@@ -105,10 +105,18 @@ static int take(std::map<int, int>& counts, int code) {
 
 int Recorder::keyHits(int vk) { return take(hits, vk); }
 
+void Recorder::readDevices(Devices& d) {
+    Backend::readDevices(d);
+    if (!pointerFree) d.travelX = pointerX - placedX, pointerX = placedX;
+    d.pad = padSet.pad;
+    d.leftX = padSet.leftX, d.leftY = padSet.leftY, d.rightX = padSet.rightX, d.rightY = padSet.rightY;
+    d.leftTrigger = padSet.leftTrigger, d.rightTrigger = padSet.rightTrigger;
+}
+
 int Recorder::mouseHits(int button) { return take(clicks, button); }
 
 void Recorder::movePointer(int x, int y) {
-    pointerX = x, pointerY = y;
+    pointerX = x, pointerY = y, placedX = x;
     add(Call::MovePointer, x, y);
 }
 

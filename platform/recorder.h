@@ -40,12 +40,13 @@ struct Recorder : Backend {
     std::set<int> buttons;
     int pointerX = 0, pointerY = 0;
     bool pointerHidden = false;
+    bool pointerFree = false;  // shown by showPointer, until hidePointer
+    int placedX = 0;           // where movePointer put it last
     bool quit = false;
     std::map<int, int> clicks;  // taken by mouseHits
     int focusLost = 0;          // taken by focusLosses
     bool hasFocus = true;
     int volume = 100;
-    double turnScale = 1;
     bool full = false;
 
     // Files that loadImage / loadSound treat as missing; every other name loads.
@@ -72,12 +73,15 @@ struct Recorder : Backend {
     Image* loadImage(const std::string& file) override;
     Sound* loadSound(const std::string& file) override;
     void playSound(const Sound* s) override;
+    // Unless shown for a menu, the pointer is captured: its travel is its distance from where
+    // it was last moved to, and it goes back there, as a captured pointer's would.
+    void readDevices(Devices& d) override;
     bool keyDown(int vk) override { return held.count(vk) != 0; }
     int keyHits(int vk) override;
     int mouseX() override { return pointerX; }
     bool mouseDown(int button) override { return buttons.count(button) != 0; }
     void movePointer(int x, int y) override;
-    void hidePointer() override { pointerHidden = true; }
+    void hidePointer() override { pointerHidden = true, pointerFree = false; }
     // Asked at every question for a quit request; true makes the request arrive, so a test
     // can close the window in the middle of a loading stage.
     std::function<bool()> quitWhen;
@@ -104,21 +108,17 @@ struct Recorder : Backend {
     bool focused() override { return hasFocus; }
     int mouseHits(int button) override;
     int mouseY() override { return pointerY; }
-    void showPointer() override { pointerHidden = false; }
+    void showPointer() override { pointerHidden = false, pointerFree = true; }
     void holdClock(bool held) override { gameClock.hold(held, clock); }
     void setVolume(int percent) override { volume = percent; }
-    void setTurnScale(double perPixel) override { turnScale = perPixel; }
     bool fullscreen() override { return full; }
     void setFullscreen(bool on) override { full = on; }
 
-    // Gamepads: what the game told of the player at each frame of play, losses a test
+    // Gamepads: the sticks and triggers a test scripts (`pad` facts stay as set), losses it
     // scripts (taken by padLosses), and every rumble asked for, as (strength, ms).
-    std::vector<std::pair<int, int>> padFrames;  // (side, weapon)
+    Devices padSet;
     int padLost = 0;
     std::vector<std::pair<double, int>> rumbles;
-    void padFrame(int side, int weapon) override {
-        if (logging) padFrames.emplace_back(side, weapon);
-    }
     int padLosses() override { return std::exchange(padLost, 0); }
     void rumble(double strength, int ms) override {
         if (logging) rumbles.emplace_back(strength, ms);

@@ -1,6 +1,6 @@
 // Image atlas of the SDL backend. Under llvmpipe every switch of texture between two draws
 // costs about 17 µs of the drawing thread (1000 switches a frame: 17 ms), so the images share
-// large textures: a frame of mixed tiles, items and figures then draws from one texture.
+// large textures: a frame of mixed images then draws from one texture.
 // Each image is framed by a copy of its own edge pixels, so bilinear filtering at its border
 // samples exactly what a texture of its own would (clamped to the edge).
 // A page's pixels live in main memory on a software renderer, and the shipped images fill a

@@ -224,7 +224,7 @@ static void startInput(SdlState& s) {
     s.keys = KeyCounter{};
     std::fill(std::begin(s.buttons), std::end(s.buttons), false);
     std::fill(std::begin(s.buttonHits), std::end(s.buttonHits), 0);
-    s.focusLosses = 0;
+    s.focusLosses = 0, s.travelX = 0;
     s.pointerX = s.width / 2, s.pointerY = s.height / 2;
     s.quit = false;
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -296,7 +296,7 @@ bool SdlBackend::openGraphics(int w, int h, int depth, int rate, std::string& er
     }
     s.audioUp = openAudio(s.audio);  // no sound device only means silence
     startMark("audio up");
-    // One pixel of mouse travel turns the player by one degree, however large the window is.
+    // One pixel of mouse travel is one pixel of travelX, however large the window is.
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
     s.width = w, s.height = h, s.depth = depth, s.rate = rate, s.fullscreen = s.neverWindowed = depth != 0;
     auto marked = [](bool done, const char* what) {
@@ -372,7 +372,8 @@ static void pointerMotion(SdlState& s, const SDL_MouseMotionEvent& m) {
     }
     // The real pointer is captured; a virtual one travels with the motion, stopping at the
     // window edges as a free pointer would.
-    s.pointerX = std::clamp(s.pointerX + s.turn.travel(m.xrel), 0, s.width - 1);
+    s.travelX += m.xrel;
+    s.pointerX = std::clamp(s.pointerX + m.xrel, 0, s.width - 1);
     s.pointerY = std::clamp(s.pointerY + m.yrel, 0, s.height - 1);
 }
 
@@ -388,7 +389,7 @@ static void switchFullscreen(SdlState& s, bool on) {
     startPacing(s);
 }
 
-// Alt+Enter and F11 belong to the window, not to the game: their Enter fires no shot.
+// Alt+Enter and F11 belong to the window, not to the game: their Enter reaches nothing else.
 static bool switchesFullscreen(const SDL_KeyboardEvent& k) {
     SDL_Scancode sc = k.keysym.scancode;
     bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
@@ -772,21 +773,23 @@ void SdlBackend::releaseCanvas(Canvas* c) {
 
 // --- input ------------------------------------------------------------------------------
 
-bool SdlBackend::keyDown(int vk) { return st->keys.down(vk) || padHolds(st->pads, vk); }
+bool SdlBackend::keyDown(int vk) { return st->keys.down(vk); }
 int SdlBackend::keyHits(int vk) { return st->keys.take(vk); }
-// The pad's aim is travel of the pointer, until the game moves it back to the centre.
-int SdlBackend::mouseX() { return st->pointerX + st->pads.turn; }
-bool SdlBackend::mouseDown(int button) {
-    return button >= 0 && button < 8 && (st->buttons[button] || (button == 1 && padFires(st->pads)));
+int SdlBackend::mouseX() { return st->pointerX; }
+bool SdlBackend::mouseDown(int button) { return button >= 0 && button < 8 && st->buttons[button]; }
+
+void SdlBackend::readDevices(Devices& d) {
+    SdlState& s = *st;
+    Backend::readDevices(d);
+    d.travelX = std::exchange(s.travelX, 0);
+    padFacts(s.pads, d);
 }
-void SdlBackend::padFrame(int side, int weapon) { startPadFrame(st->pads, side, weapon); }
 int SdlBackend::padLosses() { return std::exchange(st->pads.losses, 0); }
 void SdlBackend::rumble(double strength, int ms) { padRumble(st->pads, strength, ms); }
 int SdlBackend::mouseHits(int button) { return button >= 0 && button < 8 ? std::exchange(st->buttonHits[button], 0) : 0; }
 int SdlBackend::mouseY() { return st->pointerY; }
 int SdlBackend::focusLosses() { return std::exchange(st->focusLosses, 0); }
 bool SdlBackend::focused() { return st->window && (SDL_GetWindowFlags(st->window) & SDL_WINDOW_INPUT_FOCUS); }
-void SdlBackend::setTurnScale(double perPixel) { st->turn = TurnScale{perPixel, 0}; }
 void SdlBackend::setVolume(int percent) { setMasterVolume(st->audio, percent); }
 bool SdlBackend::fullscreen() { return st->fullscreen; }
 void SdlBackend::setFullscreen(bool on) { switchFullscreen(*st, on); }
@@ -801,7 +804,7 @@ bool SdlBackend::quitRequested() {
 
 void SdlBackend::movePointer(int x, int y) {
     SdlState& s = *st;
-    s.pointerX = x, s.pointerY = y, s.pads.turn = 0;
+    s.pointerX = x, s.pointerY = y;
     int wx = x, wy = y;  // the window's pixels, where the picture is scaled
     if (s.renderer) atTheWindow(s, [&] { SDL_RenderLogicalToWindow(s.renderer, float(x), float(y), &wx, &wy); });
     if (s.window && !s.relative) SDL_WarpMouseInWindow(s.window, wx, wy);
@@ -831,11 +834,7 @@ void SdlBackend::showPointer() {
 // --- clock and errors -------------------------------------------------------------------
 
 int32_t SdlBackend::millis() { return int32_t(st->clock.read(int64_t(steadyMillis() - st->clockOrigin)) + clockStart); }
-// Shoulder presses made while the game is held are no weapon steps of the game's.
-void SdlBackend::holdClock(bool held) {
-    st->clock.hold(held, int64_t(steadyMillis() - st->clockOrigin));
-    st->pads.weaponSteps = 0;
-}
+void SdlBackend::holdClock(bool held) { st->clock.hold(held, int64_t(steadyMillis() - st->clockOrigin)); }
 
 // Lines of a message box, in characters: some 500 pixels in the boxes' fonts, which fits the
 // smallest screen the game opens on and reads at a glance.

@@ -38,6 +38,7 @@ struct SdlBackend : Backend {
     Image* loadImage(const std::string& file) override;
     Sound* loadSound(const std::string& file) override;
     void playSound(const Sound* s) override;
+    void readDevices(Devices& d) override;
     bool keyDown(int vk) override;
     int keyHits(int vk) override;
     int mouseX() override;
@@ -59,10 +60,8 @@ struct SdlBackend : Backend {
     void showPointer() override;
     void holdClock(bool held) override;
     void setVolume(int percent) override;
-    void setTurnScale(double perPixel) override;
     bool fullscreen() override;
     void setFullscreen(bool on) override;
-    void padFrame(int side, int weapon) override;
     int padLosses() override;
     void rumble(double strength, int ms) override;
 

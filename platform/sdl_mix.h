@@ -31,9 +31,9 @@ struct Limiter {
     // 0.5 dB below full scale: room for the overshoot of a resampler between here and the
     // loudspeaker, and a limited peak can never be mistaken for a clipped one.
     static constexpr int32_t ceiling = 30934;
-    // Several times the 67 ms between two shots of the fastest weapon at 60 frames a second,
-    // so that the gain holds steady through continuous fire instead of swelling between the
-    // shots, and still short enough that the bus is back within 1 dB of full gain 0.4 s
+    // Several times the 67 ms between two sounds of the game's fastest repeated sound at 60
+    // frames a second, so that the gain holds steady through a steady stream instead of
+    // swelling between them, and still short enough that the bus is back within 1 dB of full gain 0.4 s
     // after a 6 dB reduction.
     static constexpr double releaseSeconds = 0.25;
     static constexpr int gainBits = 30;  // gains are fixed point with this many fraction bits
@@ -60,8 +60,8 @@ void limit(Limiter& lim, const int32_t* sum, int16_t* out, size_t frames);
 // The voices now playing and the scratch of the callback.
 struct Mixer {
     // More plays than this at once: the oldest voice makes way for the new one. The game's
-    // own sounds kept at most 43 voices going in the measured fights (about 140 enemies would
-    // have to fire on screen at once to reach the cap). The cap bounds the callback's work
+    // own sounds kept at most 43 voices going in the measured games (about 140 sources would
+    // have to sound at once to reach the cap). The cap bounds the callback's work
     // (about 0.5 ms of its 23 ms at 512 voices) when sounds up to a minute long are fired in
     // quick succession, and keeps the 32-bit sum far from overflowing (512 * 32768 < 2^31).
     static constexpr size_t maxVoices = 512;
@@ -74,8 +74,8 @@ struct Mixer {
 };
 
 // Starts a play at once: on a voice of its own, or, when every voice is busy, on the voice
-// that has played longest (a sound near its end, so a new play, the player's own shot
-// among them, is never the one that goes unheard).
+// that has played longest (a sound near its end, so a new play, the newest sound
+// of all, is never the one that goes unheard).
 void addVoice(Mixer& m, const SdlSound* s);
 // Fills `frames` stereo frames of 16-bit output from the voices and drops finished voices.
 void mixVoices(Mixer& m, int16_t* out, size_t frames);

@@ -1,6 +1,5 @@
 // Gamepads through SDL's GameController API: pads plugged and unplugged at any moment, the
-// pad used last driving the player, its controls answered as the keys, the left button and
-// the mouse travel that do the same, the buttons of the menus from any pad, rumble, and the
+// sticks and triggers of the pad used last, every pad's buttons as keys, rumble, and the
 // mappings of a gamecontrollerdb.txt in the play folder.
 #include <algorithm>
 #include <cmath>
@@ -14,16 +13,10 @@ namespace plat {
 
 namespace {
 
-// Both sticks ignore a lean shorter than this share of their travel, measured radially, so a
-// worn stick resting off centre neither walks nor turns the player.
+// Which pad is used last: a stick leaning further than this share of its travel, or a trigger
+// pulled further, so that a worn stick resting off centre never takes over.
 constexpr double deadZone = 0.25;
-// A trigger fires once pulled past this share of its travel.
 constexpr double triggerPoint = 0.25;
-// Outside the dead zone the left stick walks in eight directions, each 45 degrees wide: a key
-// is held while the stick leans more than sin 22.5 degrees of its length that way, so a
-// diagonal holds two keys, as two keys held on the keyboard do.
-const double sectorLean = std::sin(22.5 * 3.14159265358979323846 / 180);
-
 constexpr const char* mappingFile = "gamecontrollerdb.txt";
 // The community's file holds about 2000 lines, under a thousand of them for this system, in
 // under a megabyte. SDL looks through every mapping it has for each one added: 2000 took 44 ms
@@ -58,18 +51,6 @@ std::string nameOf(const Pads& p, SDL_JoystickID id) {
     return "?";
 }
 
-// Where the stick points on the screen, as a facing: whole degrees clockwise from up.
-int facingOf(const Stick& s) { return int(std::lround(atan2Deg(s.x, -s.y))); }
-
-// The turn from `side` to `aim` the shorter way round, -179 to 180; `side` is never wrapped,
-// so the player's facing may be many turns away from 0.
-int shortestTurn(int side, int aim) {
-    int64_t d = (int64_t(aim) - side) % 360;
-    if (d > 180) d -= 360;
-    if (d <= -180) d += 360;
-    return int(d);
-}
-
 // Whether the pad is being used at all: a stick out of its dead zone, a trigger pulled or a
 // button down.
 bool busy(SDL_GameController* c) {
@@ -92,7 +73,6 @@ void used(Pads& p, SDL_JoystickID id) {
         reportWarning("two gamepads are used at once (\"" + nameOf(p, p.driving) + "\" and \"" + nameOf(p, id) +
                       "\"); the one used last drives the player");
     }
-    if (p.driving >= 0) p.weaponSteps = 0;
     p.driving = id;
 }
 
@@ -155,7 +135,7 @@ void removePad(Pads& p, SDL_JoystickID id) {
     SDL_GameControllerClose(it->pad);
     p.open.erase(it);
     if (id != p.driving) return reportWarning("the gamepad \"" + name + "\" was unplugged");
-    p.driving = -1, p.weaponSteps = 0, p.weaponKey = 0, p.turn = 0;
+    p.driving = -1;
     ++p.losses;
     reportWarning("the gamepad \"" + name + "\" that drove the player was unplugged; a game under way pauses");
 }
@@ -172,32 +152,31 @@ void unknownJoystick(Pads& p, int index) {
                   ") is no gamepad SDL knows; a line for it in gamecontrollerdb.txt in the play folder makes it one");
 }
 
-// The buttons of the menus arrive from every pad as keys of their own; Back is Escape.
-int menuKey(int button) {
+// Every pad's buttons arrive as keys of their own; what each does is the game's to say.
+int padKey(int button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A: return KeyPadA;
         case SDL_CONTROLLER_BUTTON_B: return KeyPadB;
+        case SDL_CONTROLLER_BUTTON_X: return KeyPadX;
+        case SDL_CONTROLLER_BUTTON_Y: return KeyPadY;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyPadLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyPadRightShoulder;
         case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyPadUp;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyPadDown;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyPadLeft;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyPadRight;
         case SDL_CONTROLLER_BUTTON_START: return KeyPadStart;
+        case SDL_CONTROLLER_BUTTON_BACK: return KeyPadBack;
         default: return -1;
     }
 }
 
 void button(SdlState& s, const SDL_ControllerButtonEvent& b) {
     bool down = b.state == SDL_PRESSED;
-    for (int vk : {menuKey(b.button), b.button == SDL_CONTROLLER_BUTTON_BACK ? int(KeyEscape) : -1}) {
-        if (vk < 0) continue;
-        if (down) s.keys.press(vk, false);
-        else s.keys.release(vk);
-    }
-    if (!down) return;
-    used(s.pads, b.which);
-    if (b.which != s.pads.driving) return;
-    if (b.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) ++s.pads.weaponSteps;
-    if (b.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) --s.pads.weaponSteps;
+    int vk = padKey(b.button);
+    if (vk >= 0 && down) s.keys.press(vk, false);
+    if (vk >= 0 && !down) s.keys.release(vk);
+    if (down) used(s.pads, b.which);
 }
 
 // A stick or trigger counts as used past its dead zone or firing point, so a pad lying still
@@ -284,7 +263,7 @@ void closePads(SdlState& s) {
     stopVirtualPad(s);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     p.open.clear(), p.toldUnknown.clear();
-    p.up = false, p.driving = -1, p.weaponSteps = 0, p.weaponKey = 0, p.turn = 0;
+    p.up = false, p.driving = -1;
 }
 
 void padEvent(SdlState& s, const SDL_Event& e) {
@@ -299,38 +278,14 @@ void padEvent(SdlState& s, const SDL_Event& e) {
     }
 }
 
-bool padHolds(const Pads& p, int vk) {
-    if (vk >= '1' && vk <= '5') return vk == p.weaponKey;
+void padFacts(const Pads& p, Devices& d) {
     SDL_GameController* c = drivingPad(p);
-    if (!c) return false;
-    if (vk == KeyEnter) return axisOf(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > triggerPoint;
-    Stick s = stickOf(c, SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY);
-    if (s.length <= deadZone) return false;
-    double lean = sectorLean * s.length;
-    switch (vk) {
-        case 'W': return -s.y > lean;
-        case 'S': return s.y > lean;
-        case 'A': return -s.x > lean;
-        case 'D': return s.x > lean;
-        default: return false;
-    }
-}
-
-bool padFires(const Pads& p) {
-    SDL_GameController* c = drivingPad(p);
-    return c && axisOf(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > triggerPoint;
-}
-
-// The shoulder presses step on from the weapon the player holds, round from 5 to 1; the right
-// stick turns the player from where it faces to where the stick points.
-void startPadFrame(Pads& p, int side, int weapon) {
-    int steps = std::exchange(p.weaponSteps, 0);
-    p.turn = 0, p.weaponKey = 0;
-    SDL_GameController* c = drivingPad(p);
+    d.pad = c != nullptr;
     if (!c) return;
-    if (steps != 0) p.weaponKey = '1' + ((weapon + steps) % 5 + 5) % 5;
-    Stick aim = stickOf(c, SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY);
-    if (aim.length > deadZone) p.turn = shortestTurn(side, facingOf(aim));
+    d.leftX = float(axisOf(c, SDL_CONTROLLER_AXIS_LEFTX)), d.leftY = float(axisOf(c, SDL_CONTROLLER_AXIS_LEFTY));
+    d.rightX = float(axisOf(c, SDL_CONTROLLER_AXIS_RIGHTX)), d.rightY = float(axisOf(c, SDL_CONTROLLER_AXIS_RIGHTY));
+    d.leftTrigger = float(axisOf(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    d.rightTrigger = float(axisOf(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
 }
 
 void padRumble(Pads& p, double strength, int ms) {

@@ -1,5 +1,5 @@
-// Inside the SDL backend: gamepads through SDL's GameController API. Included only by
-// platform/sdl_*.cpp, through sdl_state.h.
+// Inside the SDL backend: gamepads through SDL's GameController API, included through
+// sdl_state.h.
 #pragma once
 
 #include <SDL.h>
@@ -22,13 +22,8 @@ struct VirtualPad;  // TERVANA_VIRTUAL_PAD (sdl_virtual_pad.cpp)
 struct Pads {
     bool up = false;  // SDL's game controllers are started
     std::vector<OpenPad> open;
-    SDL_JoystickID driving = -1;  // the pad used last, which drives the player; -1 none
-    int losses = 0;               // times the driving pad was unplugged, for padLosses
-    // What the driving pad does in the frame of play under way, worked out when the game tells
-    // where the player faces and which weapon it holds (startPadFrame).
-    int weaponSteps = 0;  // shoulder presses since then: +1 the right, -1 the left
-    int weaponKey = 0;    // the number key '1'..'5' the steps held down in this frame, or 0
-    int turn = 0;         // degrees of aim mouseX adds until the pointer is moved back
+    SDL_JoystickID driving = -1;  // the pad used last, whose sticks and triggers count; -1 none
+    int losses = 0;               // times the pad used last was unplugged, for padLosses
     bool toldTwo = false;
     std::set<SDL_JoystickID> toldUnknown;  // joysticks said to be no gamepad SDL knows
     std::unique_ptr<VirtualPad> virtualPad;
@@ -42,12 +37,10 @@ struct SdlState;
 // test pad of TERVANA_VIRTUAL_PAD. Trouble is said on stderr and leaves the game without pads.
 void openPads(SdlState& s);
 void closePads(SdlState& s);  // stops every rumble and lets go of the pads
-// Plugging, unplugging, the buttons of the menus and which pad is used last.
+// Plugging, unplugging, every pad's buttons as keys and which pad is used last.
 void padEvent(SdlState& s, const SDL_Event& e);
-// Whether the driving pad holds down the key (W, S, A, D, Enter, 1-5) or the left button.
-bool padHolds(const Pads& p, int vk);
-bool padFires(const Pads& p);
-void startPadFrame(Pads& p, int side, int weapon);
+// The sticks and triggers of the pad used last, as they stand.
+void padFacts(const Pads& p, Devices& d);
 void padRumble(Pads& p, double strength, int ms);
 
 // The test pad: attached at the start and then set, plugged and unplugged present by present

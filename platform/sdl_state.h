@@ -1,5 +1,5 @@
-// Inside the SDL backend: the state its drawing, input and audio files share. Included
-// only by platform/sdl_*.cpp.
+// Inside the SDL backend: the state its drawing, input and audio files share. Included by
+// platform/sdl_*.cpp, and by the tests that look inside the backend.
 #pragma once
 
 #include <SDL.h>
@@ -108,7 +108,7 @@ struct SdlState {
     int buttonHits[8] = {};
     int pointerX = 0, pointerY = 0;
     bool relative = false, quit = false;
-    TurnScale turn;
+    int travelX = 0;  // sideways travel of the hidden pointer since readDevices
     int focusLosses = 0;
 
     HeldClock clock;  // on the steady clock's milliseconds since clockOrigin

@@ -1,4 +1,5 @@
 #include "state/state.h"
+#include "state/input.h"
 
 int32_t ScreenWidth = 0, ScreenHeight = 0, ScreenDepth = 0, ScreenHertz = 0;
 int32_t CameraX = 0, CameraY = 0, GameOver = 0;
@@ -21,4 +22,5 @@ void resetSharedState() {
     ShotSounds.fill(nullptr);
     BloodImage = nullptr;
     DeathSound = nullptr;
+    Input = FrameInput{};
 }

@@ -239,7 +239,7 @@ TEST_F(Figures_, EachKindTurnsAndStepsItsOwnWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.art) + " at " + std::to_string(c.clock));
         resetActors();
-        rec.clock = c.clock;
+        Input.clock = c.clock;
         FigurRef enemy = makeEnemy(2000, 2000, c.art);
         makePlayer(2000, 2600);
         Tfigur::all();
@@ -355,7 +355,7 @@ TEST_F(Figures_, AnEnemyFiresFromWhereItsStepTookIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetActors();
-        rec.clock = c.clock;
+        Input.clock = c.clock;
         FigurRef enemy = makeEnemy(0, 0, c.art);
         enemy->X = c.x, enemy->Y = c.y;
         makePlayer(2000, 2000);

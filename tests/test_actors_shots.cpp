@@ -62,18 +62,18 @@ TEST_F(Shots_, KindsZeroToThreeWaitForTheirInterval) {
         resetActors();
         rec.clearLog();
         FigurRef owner = makeEnemy(100, 100, 0, c.kind);
-        owner->Time = rec.clock - c.since;
+        owner->Time = Input.clock - c.since;
         auto shot = tshot::neu(100, 100, 0, c.kind, owner);
         EXPECT_EQ(shot != nullptr, c.fires);
         EXPECT_EQ(Shots.size(), c.fires ? 1u : 0u);
-        EXPECT_EQ(owner->Time, c.fires ? rec.clock : rec.clock - c.since);
+        EXPECT_EQ(owner->Time, c.fires ? Input.clock : Input.clock - c.since);
         EXPECT_EQ(owner->weapons[size_t(c.kind)], c.fires ? 99999 : 100000);
         EXPECT_EQ(plays("s" + std::to_string(c.kind + 1) + ".ogg"), c.fires ? 1 : 0);
         if (!c.fires) continue;
         EXPECT_EQ(shot->f, owner);
         EXPECT_EQ(shot->art, c.kind);
         EXPECT_EQ(shot->g, c.kind);
-        EXPECT_EQ(shot->t, rec.clock);
+        EXPECT_EQ(shot->t, Input.clock);
         const int damage[] = {3, 6, 9, 1};
         EXPECT_EQ(shot->hp, damage[c.kind]);
     }
@@ -130,9 +130,9 @@ TEST_F(Shots_, AmmunitionCountsDownToMinusOneAndTimeIsRenewedEvenWhenItStops) {
     owner->weapons[0] = 0;
     EXPECT_TRUE(tshot::neu(100, 100, 0, 0, owner));
     EXPECT_EQ(owner->weapons[0], -1);
-    rec.clock += 100;
+    Input.clock += 100;
     EXPECT_FALSE(tshot::neu(100, 100, 0, 0, owner));
-    EXPECT_EQ(owner->Time, rec.clock);
+    EXPECT_EQ(owner->Time, Input.clock);
     EXPECT_EQ(owner->weapons[0], -1);
     EXPECT_EQ(Shots.size(), 1u);
     EXPECT_EQ(plays("s1.ogg"), 1);
@@ -158,12 +158,12 @@ TEST_F(Shots_, TheEnterRequestIsThePlayersOwnAndNeverHitsThePlayer) {
     makePlayer(2000, 2000);
     Player->weapon = 3;
     Player->weapons = {1000, -1, -1, 7, -1};
-    Player->Time = rec.clock - 100;
+    Player->Time = Input.clock - 100;
     auto shot = tshot::neu(2000, 2000, -Player->Side, 0, nullptr);
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->f, Player);
     EXPECT_EQ(shot->art, 0);
-    EXPECT_EQ(Player->Time, rec.clock);
+    EXPECT_EQ(Player->Time, Input.clock);
     EXPECT_EQ(Player->weapons, (std::array<int32_t, 5>{1000, -1, -1, 6, -1}));
     EXPECT_EQ(plays("s4.ogg"), 1);
     EXPECT_FALSE(tshot::neu(2000, 2000, 0, 0, nullptr));  // the player's gate is shut for 50 ms
@@ -213,7 +213,7 @@ TEST_F(Shots_, EachKindFliesItsWay) {
         SCOPED_TRACE(c.name);
         resetActors();
         auto shot = launch(owner, c.kind, 5000, 5000, 30);
-        shot->t = rec.clock - c.age;
+        shot->t = Input.clock - c.age;
         shot->update();
         if (c.kind == 4) {
             EXPECT_NEAR(shot->s, 30, 2);  // the wobble
@@ -229,7 +229,7 @@ TEST_F(Shots_, EachKindFliesItsWay) {
 TEST_F(Shots_, KindThreeFragmentsJoinTheWalkAndAreReachedInIt) {
     FigurRef owner = makeEnemy(0, 0, 0, 3);
     auto shot = launch(owner, 3, 5000.5f, 5000.5f, 0);
-    owner->Time = rec.clock - 51;
+    owner->Time = Input.clock - 51;
     int ammo = owner->weapons[3];
     rec.clearLog();
     tshot::all();
@@ -241,7 +241,7 @@ TEST_F(Shots_, KindThreeFragmentsJoinTheWalkAndAreReachedInIt) {
     EXPECT_EQ(images("letzter.png").size(), 1u);
     EXPECT_EQ(images("shoot.png").size(), 1u);
     EXPECT_EQ(owner->weapons[3], ammo - 1);  // the fragment paid with the selected weapon
-    EXPECT_EQ(owner->Time, rec.clock);
+    EXPECT_EQ(owner->Time, Input.clock);
     EXPECT_EQ(plays("s4.ogg"), 1);
     tshot::all();  // within 50 ms of the last fragment: none this time
     EXPECT_EQ(Shots.size(), 2u);
@@ -255,7 +255,7 @@ TEST_F(Shots_, FragmentsAndFlamesTakeTheirDirectionsFromTheDice) {
         SCOPED_TRACE("fragment, seed " + std::to_string(seed));
         Shots.clear();
         auto bomb = launch(owner, 3, 5000, 5000, 0);
-        owner->Time = rec.clock - 51;
+        owner->Time = Input.clock - 51;
         plat::seed(seed);
         bomb->update();
         ASSERT_EQ(Shots.size(), 2u);
@@ -395,8 +395,8 @@ TEST_F(Shots_, AShotExpiringMidWalkIsDrawnOnceMoreAndTheNextStillFliesOnce) {
     auto a = launch(owner, 1, 5000, 5000, 0);
     auto b = launch(owner, 1, 6000, 5000, 0);
     auto c = launch(owner, 1, 7000, 5000, 0);
-    a->t = rec.clock - 2000;  // just old enough to stay
-    b->t = rec.clock - 2001;  // too old
+    a->t = Input.clock - 2000;  // just old enough to stay
+    b->t = Input.clock - 2001;  // too old
     rec.clearLog();
     tshot::all();
     EXPECT_EQ(Shots.items, (std::vector<std::shared_ptr<tshot>>{a, c}));
@@ -421,7 +421,7 @@ TEST_F(Shots_, AShotKeepsItsDeadOwnerAliveUntilItExpires) {
     ASSERT_FALSE(watch.expired());
     tshot::all();
     EXPECT_EQ(Shots.items[0]->f.get(), watch.lock().get());
-    rec.clock += 2001;
+    Input.clock += 2001;
     tshot::all();
     EXPECT_TRUE(Shots.empty());
     EXPECT_TRUE(watch.expired());

@@ -129,16 +129,14 @@ namespace {
 // Real runs on the recording backend, recorded into last.replay as the game does, entered
 // into the table of the scratch folder.
 struct BestRunsGame : AppFixture {
-    plat::ReplayBackend through{rec};
     std::string err;
 
     void SetUp() override {
         AppFixture::SetUp();
-        plat::use(&through);
-        replayThrough(&through);
+        recordReplays(true);
     }
     void TearDown() override {
-        replayThrough(nullptr);
+        recordReplays(false);
         AppFixture::TearDown();
     }
 
@@ -146,7 +144,7 @@ struct BestRunsGame : AppFixture {
     // the run ends as Tapp::run ends it, and enters the table. Stderr is kept in `err`.
     void play(uint32_t seed, int frames) {
         resetGame();
-        replayThrough(&through);
+        recordReplays(true);
         rec.logging = false;
         writeText("map.txt", smallIsland);
         WorldSeed = seed;
@@ -162,7 +160,7 @@ struct BestRunsGame : AppFixture {
             if (n == frames) rec.hits[plat::KeyEscape] = 1;
             playFrame();
         }
-        replayEnd();
+        recordEnd();
         testing::internal::CaptureStderr();
         keepBestRun();
         err = testing::internal::GetCapturedStderr();

@@ -529,10 +529,36 @@ uint32_t tileTexel(int kind, int x, int y) {
     return r << 24 | g << 16 | b << 8 | a;
 }
 
-// The SDL backend as one that offers no canvases, for the picture drawn tile by tile.
-struct WithoutCanvases : plat::ReplayBackend {
-    using ReplayBackend::ReplayBackend;
-    bool canvasesOffered() override { return false; }
+// The SDL backend as one that offers no canvases, for the picture drawn tile by tile: every
+// call the ground's drawing makes goes on to it; the canvases keep Backend's "none".
+struct WithoutCanvases : plat::Backend {
+    plat::Backend& inner;
+    explicit WithoutCanvases(plat::Backend& b) : inner(b) {}
+    bool openGraphics(int w, int h, int d, int r, std::string& e) override { return inner.openGraphics(w, h, d, r, e); }
+    void closeGraphics() override { inner.closeGraphics(); }
+    void present() override { inner.present(); }
+    void clear() override { inner.clear(); }
+    void setColor(int r, int g, int b) override { inner.setColor(r, g, b); }
+    void setAlpha(double a) override { inner.setAlpha(a); }
+    void setBlend(int m) override { inner.setBlend(m); }
+    void setRotation(double d) override { inner.setRotation(d); }
+    void setScale(double sx, double sy) override { inner.setScale(sx, sy); }
+    void drawImage(const plat::Image* i, double x, double y) override { inner.drawImage(i, x, y); }
+    void drawRect(double x, double y, double w, double h) override { inner.drawRect(x, y, w, h); }
+    void drawLine(double x1, double y1, double x2, double y2) override { inner.drawLine(x1, y1, x2, y2); }
+    void drawText(std::string_view s, double x, double y) override { inner.drawText(s, x, y); }
+    plat::Image* loadImage(const std::string& f) override { return inner.loadImage(f); }
+    plat::Sound* loadSound(const std::string& f) override { return inner.loadSound(f); }
+    void playSound(const plat::Sound* s) override { inner.playSound(s); }
+    bool keyDown(int vk) override { return inner.keyDown(vk); }
+    int keyHits(int vk) override { return inner.keyHits(vk); }
+    int mouseX() override { return inner.mouseX(); }
+    bool mouseDown(int b) override { return inner.mouseDown(b); }
+    void movePointer(int x, int y) override { inner.movePointer(x, y); }
+    void hidePointer() override { inner.hidePointer(); }
+    bool quitRequested() override { return inner.quitRequested(); }
+    int32_t millis() override { return inner.millis(); }
+    void showError(const std::string& t, const std::string& m) override { inner.showError(t, m); }
 };
 
 class SdlGround : public testing::TestWithParam<const char*> {

@@ -1,5 +1,5 @@
 // Gamepads: pads made by SDL inside the test (virtual joysticks) play the game through the SDL
-// backend's input, headless, and through the backend that records replays, as in the game.
+// backend's device facts and the game's bindings, headless, recording a replay as the game does.
 #include <SDL.h>
 
 #include <cmath>
@@ -88,15 +88,25 @@ void headless() {
 struct PadInput : plat::Recorder {
     plat::SdlBackend& sdl;
     explicit PadInput(plat::SdlBackend& s) : sdl(s) {}
-    bool keyDown(int vk) override { return sdl.keyDown(vk) || Recorder::keyDown(vk); }
-    int keyHits(int vk) override { return sdl.keyHits(vk) + Recorder::keyHits(vk); }
-    int mouseX() override { return sdl.mouseX(); }
-    bool mouseDown(int b) override { return sdl.mouseDown(b) || Recorder::mouseDown(b); }
+    // The keys and buttons as either holds and presses them, the pad and its losses as SDL
+    // reports them, the clock and the window as the recorder's.
+    void readDevices(plat::Devices& d) override {
+        plat::Devices own;
+        Recorder::readDevices(own);
+        sdl.readDevices(d);
+        for (size_t k = 0; k < d.held.size(); ++k)
+            d.held[k] |= own.held[k], d.presses[k] = uint8_t(std::min(255, d.presses[k] + own.presses[k]));
+        for (size_t b = 0; b < d.buttonHeld.size(); ++b)
+            d.buttonHeld[b] |= own.buttonHeld[b], d.buttonPresses[b] = uint8_t(d.buttonPresses[b] + own.buttonPresses[b]);
+        d.travelX += own.travelX;
+        d.pointerY = own.pointerY;
+        d.focusLosses = own.focusLosses, d.focused = own.focused, d.padLosses += own.padLosses;
+        d.clock = own.clock;
+    }
     void movePointer(int x, int y) override { Recorder::movePointer(x, y), sdl.movePointer(x, y); }
     // The script of the frame runs first, then SDL collects what it did.
     void present() override { Recorder::present(), sdl.present(); }
     void holdClock(bool held) override { Recorder::holdClock(held), sdl.holdClock(held); }
-    void padFrame(int side, int weapon) override { Recorder::padFrame(side, weapon), sdl.padFrame(side, weapon); }
     int padLosses() override { return sdl.padLosses(); }
     void rumble(double strength, int ms) override { Recorder::rumble(strength, ms), sdl.rumble(strength, ms); }
 };
@@ -104,7 +114,6 @@ struct PadInput : plat::Recorder {
 struct SdlPadGame : AppFixture {
     plat::SdlBackend sdl;
     PadInput input{sdl};
-    plat::ReplayBackend through{input};
     std::vector<std::unique_ptr<TestPad>> pads;
 
     void SetUp() override {
@@ -117,7 +126,7 @@ struct SdlPadGame : AppFixture {
         ScreenWidth = 320, ScreenHeight = 240;
         std::string error;
         ASSERT_TRUE(sdl.openGraphics(ScreenWidth, ScreenHeight, 0, 0, error)) << error;
-        plat::use(&through);
+        plat::use(&input);
     }
     void close() {
         pads.clear();
@@ -125,7 +134,7 @@ struct SdlPadGame : AppFixture {
     }
     void TearDown() override {
         plat::use(&rec);
-        replayThrough(nullptr);
+        recordReplays(false);
         close();
         AppFixture::TearDown();
     }
@@ -377,7 +386,7 @@ TEST_F(SdlPadRun, TwoPadsTheOneUsedLastDrivesAndBothReachTheMenu) {
     EXPECT_EQ(ys[1] - ys[0], -3) << "the first drives";
     EXPECT_EQ(ys[2], ys[1]) << "the second drives: no step forward";
     EXPECT_EQ(xs[2] - xs[1], 3) << "the second drives: a step right";
-    EXPECT_DOUBLE_EQ(input.turnScale, 1.25) << "the sensitivity, reached by both pads";
+    EXPECT_EQ(PlayerSettings.sensitivity, 125) << "the sensitivity, reached by both pads";
     EXPECT_EQ(count(said, "two gamepads are used at once (\"Erstes\" and \"Zweites\")"), 1u) << said;
 }
 
@@ -565,20 +574,21 @@ TEST_F(SdlPadGame, APadUnpluggedInTheMiddleOfAFrameReadsAsLetGo) {
     TestPad& pad = plug();
     pad.left(0, -1), pad.right(1, 0), pad.trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1);
     pump();
-    sdl.padFrame(0, 0);
-    EXPECT_TRUE(sdl.keyDown('W'));
-    EXPECT_TRUE(sdl.mouseDown(1));
+    plat::Devices d;
+    sdl.readDevices(d);
+    EXPECT_TRUE(d.pad && d.leftY < -0.9f && d.rightX > 0.9f && d.rightTrigger > 0.9f);
     pad.unplug();
-    EXPECT_FALSE(sdl.keyDown('W'));
-    EXPECT_FALSE(sdl.mouseDown(1));
+    sdl.readDevices(d);
+    EXPECT_EQ(std::make_tuple(d.leftY, d.rightX, d.rightTrigger), std::make_tuple(0.0f, 0.0f, 0.0f));
     testing::internal::CaptureStderr();
     pump();
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count(said, "\n"), 1u) << said;
-    EXPECT_EQ(sdl.padLosses(), 1);
-    EXPECT_EQ(sdl.padLosses(), 0);
-    sdl.padFrame(0, 0);
-    EXPECT_EQ(sdl.mouseX(), ScreenWidth / 2) << "no pad, no aim";
+    sdl.readDevices(d);
+    EXPECT_EQ(d.padLosses, 1);
+    EXPECT_FALSE(d.pad) << "no pad, no aim";
+    sdl.readDevices(d);
+    EXPECT_EQ(d.padLosses, 0);
 }
 
 // Rumble goes to the pad used last, and closing the graphics (the end of the program) stops it.
@@ -606,7 +616,7 @@ TEST_F(SdlPadGame, APadRunReplaysExactly) {
     WorldSeed = 42;
     plat::seed(42);
     ScreenDepth = 0, ScreenHertz = 60;
-    replayThrough(&through);
+    recordReplays(true);
     ASSERT_EQ(Tapp::openScreen(), 0);
     ASSERT_EQ(Tapp::laden(), 0);
     startPlay();
@@ -627,7 +637,7 @@ TEST_F(SdlPadGame, APadRunReplaysExactly) {
         sides += Player->Side != side, weapons += Player->weapon != weapon, fired += Shots.size() > shots;
     }
     EXPECT_EQ(GameOver, 2) << "Back ended it";
-    replayEnd();
+    recordEnd();
     EXPECT_GT(sides, 100);
     EXPECT_GE(weapons, 4);
     EXPECT_GT(fired, 10u);

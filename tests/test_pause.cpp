@@ -184,6 +184,22 @@ TEST_F(PauseFixture, ThePictureUnderTheMenuIsTheLastFramesPicture) {
 
 // The menu by keys: W/S and the arrows move, Left and Right change a value, Enter chooses.
 // Every change reaches the platform and settings.txt at once.
+// Each press steps the menu once, however many came within one frame: two presses of Down
+// reach Mausempfindlichkeit, and two of Right raise it two steps.
+TEST_F(PauseFixture, EveryPressWithinOneFrameSteps) {
+    ScreenWidth = 1024, ScreenHeight = 768;
+    startPlay();
+    rec.onPresent = [&](int n) {
+        if (n == 1) rec.hits[plat::KeyDown] = 2;
+        if (n == 2) rec.hits[plat::KeyRight] = 2;
+        if (n == 3) rec.hits['P'] = 1;
+        if (n > 100) rec.quit = true;
+    };
+    EXPECT_EQ(pauseGame(), PauseEnd::Resume);
+    EXPECT_EQ(PlayerSettings.sensitivity, 150);
+    EXPECT_EQ(PlayerSettings.volume, 100);
+}
+
 TEST_F(PauseFixture, MenuKeysChangeTheSettingsAndEnd) {
     ScreenWidth = 1024, ScreenHeight = 768;
     startPlay();
@@ -211,7 +227,7 @@ TEST_F(PauseFixture, MenuKeysChangeTheSettingsAndEnd) {
     };
     EXPECT_EQ(pauseGame(), PauseEnd::EndGame);
     EXPECT_EQ(rec.volume, 80);
-    EXPECT_DOUBLE_EQ(rec.turnScale, 1.5);
+    EXPECT_EQ(PlayerSettings.sensitivity, 150);
     EXPECT_TRUE(rec.full);
     EXPECT_EQ(readSettings(SettingsFile), (Settings{80, 150, true, Language::English, true}));
     EXPECT_EQ(rec.presents, int(steps.size()));
@@ -254,7 +270,7 @@ TEST_F(PauseFixture, MenuByMouseAndResumingWaitsForTheButton) {
     EXPECT_EQ(shown, "MMMMMMMMMM");
     EXPECT_EQ(PlayerSettings.language, Language::English);
     EXPECT_FALSE(PlayerSettings.detailedHud);
-    EXPECT_DOUBLE_EQ(rec.turnScale, 0.75);
+    EXPECT_EQ(PlayerSettings.sensitivity, 75);
     EXPECT_EQ(rec.volume, 100);
     EXPECT_TRUE(rec.pointerHidden);
     EXPECT_EQ(std::make_pair(rec.pointerX, rec.pointerY), std::make_pair(320, 240));

@@ -16,6 +16,7 @@
 #include "app_fixture.h"
 #include "file_size_limit.h"
 #include "platform/replay.h"
+#include "replay/format.h"
 
 namespace {
 
@@ -48,16 +49,14 @@ Outcome check(const std::string& file) {
 }
 
 struct Replays : AppFixture {
-    plat::ReplayBackend through{rec};
     int32_t score = 0;
 
     void SetUp() override {
         AppFixture::SetUp();
-        plat::use(&through);
-        replayThrough(&through);
+        recordReplays(true);
     }
     void TearDown() override {
-        replayThrough(nullptr);
+        recordReplays(false);
         AppFixture::TearDown();
     }
 
@@ -98,13 +97,13 @@ struct Replays : AppFixture {
             script(n, end ? count : 0);
             playFrame();
         }
-        if (end) replayEnd();
+        if (end) recordEnd();
         score = Player->EP;
     }
 
     // Copies a replay, letting the callers change its header and each frame (from 1) on the way.
     static void rewrite(const std::string& from, const std::string& to,
-                        const std::function<void(uint32_t, plat::FrameReads&)>& frame,
+                        const std::function<void(uint32_t, FrameInput&)>& frame,
                         const std::function<void(plat::ReplayHeader&)>& header = {}) {
         plat::ReplayReader r;
         std::string error;
@@ -112,15 +111,21 @@ struct Replays : AppFixture {
         if (header) header(r.header);
         plat::ReplayWriter w;
         ASSERT_TRUE(w.open(to, r.header));
-        plat::FrameReads f;
-        const plat::Checkpoint* k = nullptr;
+        FrameCoder in, out;
         uint32_t n = 0;
-        while (r.next(f, k, error)) {
-            frame(++n, f);
-            w.addFrame(f);
-            if (k) w.checkpoint(*k);
+        for (const auto& k : r.chunks) {
+            auto* b = reinterpret_cast<const uint8_t*>(k.bytes.data());
+            plat::ByteCursor c{b, b + k.bytes.size()};
+            for (uint32_t i = 0; i < k.count; ++i) {
+                ReplayFrame f;
+                ASSERT_TRUE(in.decode(c, f));
+                frame(++n, f.input);
+                std::string bytes;
+                out.encode(f, bytes);
+                w.addFrame(bytes);
+            }
+            w.mark(k.mark);
         }
-        ASSERT_EQ(error, "");
         w.finish(r.end, n, r.finalScore);
     }
 };
@@ -146,7 +151,7 @@ TEST_F(Replays, APauseLeavesNoTraceInTheReplay) {
         resetGame();
         crowdedIsland();
         ASSERT_FALSE(HasFatalFailure());
-        replayThrough(&through);
+        recordReplays(true);
         rec.clockStepPerPresent = 16;
         rec.presents = 0;
         // Asked at every frame, of play, of the pause and of the score screen alike.
@@ -193,16 +198,16 @@ TEST_F(Replays, AChangedInputFailsAtItsFrame) {
     struct Case {
         const char* name;
         uint32_t frame, frames;
-        std::function<void(plat::FrameReads&)> change;
+        std::function<void(FrameInput&)> change;
         const char* part;
     } cases[] = {
-        {"the pointer moved", 45, 1, [](plat::FrameReads& f) { f.pointer.at(0) += 7; }, "the player"},
-        {"W let go", 12, 1, [](plat::FrameReads& f) { f.held.at(1) = 0; }, "the player"},
-        {"the button let go", 33, 4, [](plat::FrameReads& f) { f.held.at(f.held.size() - 2) = 0; }, "the shots"},
+        {"the pointer moved", 45, 1, [](FrameInput& f) { f.turn += 7; }, "the player"},
+        {"W let go", 12, 1, [](FrameInput& f) { f.forward = false; }, "the player"},
+        {"the button let go", 33, 4, [](FrameInput& f) { f.fire = false; }, "the shots"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rewrite("last.replay", "changed.replay", [&](uint32_t n, plat::FrameReads& f) {
+        rewrite("last.replay", "changed.replay", [&](uint32_t n, FrameInput& f) {
             if (n >= c.frame && n < c.frame + c.frames) c.change(f);
         });
         Outcome o = check("changed.replay");
@@ -236,10 +241,10 @@ TEST_F(Replays, DamagedAndForeignFilesAreRefusedByName) {
         b.at(at) ^= 0x10;
         return b;
     };
-    rewrite("last.replay", "foreign.replay", [](uint32_t, plat::FrameReads&) {}, [](plat::ReplayHeader& h) { h.assets ^= 1; });
-    rewrite("last.replay", "format.replay", [](uint32_t, plat::FrameReads&) {});
+    rewrite("last.replay", "foreign.replay", [](uint32_t, FrameInput&) {}, [](plat::ReplayHeader& h) { h.assets ^= 1; });
+    rewrite("last.replay", "format.replay", [](uint32_t, FrameInput&) {});
     std::string otherFormat = bytesOf("format.replay");
-    otherFormat[8] = 2;
+    otherFormat[8] = 1;
     struct Case {
         const char* name;
         std::string bytes;  // written to case.replay; empty for the files made above
@@ -248,7 +253,7 @@ TEST_F(Replays, DamagedAndForeignFilesAreRefusedByName) {
     } cases[] = {
         {"a text file", "1024\n768\n0\n60\n", "case.replay", "is not a Tervana replay"},
         {"an empty file", "", "case.replay", "is not a Tervana replay"},
-        {"another format", otherFormat, "case.replay", "replay format 2; this Tervana reads format 1"},
+        {"another format", otherFormat, "case.replay", "replay format 1, and this Tervana reads replay format 2"},
         {"cut inside the header", good.substr(0, 20), "case.replay", "cut off inside its header"},
         {"a flipped byte in the header", flip(14), "case.replay", "header is damaged"},
         {"a flipped byte in a frame", flip(120), "case.replay", "is damaged at byte"},
@@ -278,7 +283,7 @@ TEST_F(Replays, AReplayThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
     for (bool filling : {false, true}) {
         SCOPED_TRACE(filling ? "the disk fills" : "a folder in the way");
         resetGame();
-        replayThrough(&through);
+        recordReplays(true);
         fs::remove_all("last.replay");
         if (!filling) fs::create_directory("last.replay");
         std::unique_ptr<FileSizeLimit> full;
@@ -306,7 +311,7 @@ TEST_F(Replays, WhatIsWrongInAHeaderIsSaidOfTheReplay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        rewrite("last.replay", c.file, [](uint32_t, plat::FrameReads&) {}, c.change);
+        rewrite("last.replay", c.file, [](uint32_t, FrameInput&) {}, c.change);
         Outcome o = check(c.file);
         EXPECT_EQ(o.status, 2);
         std::string first = o.err.substr(0, o.err.find('\n'));
@@ -324,11 +329,11 @@ TEST_F(Replays, TheReplaysOwnTextIsShownVisible) {
     const std::string crafted = "9.9\x1b]0;pwned\x07\x1b[2J\nok.replay: 1 frames, score 0: every checkpoint matches\r\xc2\x9b" "1m";
     struct Case {
         const char* name;
-        std::function<void(uint32_t, plat::FrameReads&)> frame;
+        std::function<void(uint32_t, FrameInput&)> frame;
         bool otherAssets;
     } cases[] = {
-        {"it differs", [](uint32_t n, plat::FrameReads& f) { if (n == 45) f.pointer.at(0) += 7; }, false},
-        {"other pictures", [](uint32_t, plat::FrameReads&) {}, true},
+        {"it differs", [](uint32_t n, FrameInput& f) { if (n == 45) f.turn += 7; }, false},
+        {"other pictures", [](uint32_t, FrameInput&) {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,13 +383,10 @@ TEST_F(Replays, WatchingEndsOnEscapeAndNeitherWatchingNorCheckingWritesAnything)
             else if (Player && ++played == c.escapeAt) rec.hits[plat::KeyEscape] = 1;
             return played > 1000;
         };
-        plat::ReplayBackend watching(rec);
-        plat::use(&watching);
         testing::internal::CaptureStderr();
-        int status = watchReplay(watching, "last.replay");
+        int status = watchReplay("last.replay");
         std::string err = testing::internal::GetCapturedStderr();
         rec.quitWhen = nullptr;
-        plat::use(&through);
         EXPECT_EQ(status, 0) << err;
         if (c.escapeAt) EXPECT_LT(played, c.escapeAt + 5) << "watching went on after Escape";
         else EXPECT_GE(played, 200);
@@ -408,14 +410,17 @@ plat::ReplayHeader headerOf(uint32_t seed) {
 // `seconds` whole seconds of frames, each with its checkpoint; `frame` counts them.
 void addSeconds(plat::ReplayWriter& w, uint32_t& frame, int seconds) {
     for (int s = 0; s < seconds; ++s) {
+        FrameCoder coder;
         for (int i = 0; i < 60; ++i) {
-            plat::FrameReads f;
-            f.clock = {int32_t(++frame * 16)};
-            w.addFrame(f);
+            ReplayFrame f;
+            f.input.clock = int32_t(++frame * 16);
+            std::string bytes;
+            coder.encode(f, bytes);
+            w.addFrame(bytes);
         }
-        plat::Checkpoint c;
-        c.frame = frame;
-        w.checkpoint(c);
+        StateMark m;
+        m.frame = frame;
+        w.mark(toFile(m));
     }
 }
 
@@ -581,75 +586,37 @@ TEST_F(AppFixture, AKilledRunsReplayStaysWhereThePlayerFindsIt) {
     EXPECT_EQ(ownNames(), std::vector<std::string>{}) << "the killed run's own name piles up";
 }
 
-// The codec alone: frames with every kind of read, and long runs, come back as they went in.
+// The codec alone: records with every field, the extremes of each, and repeats come back as
+// they went in; a frame like the one before costs a few bytes.
 TEST(ReplayFrames, CodeAndDecodeAlike) {
-    std::vector<plat::FrameReads> frames(6);
-    frames[1].held = {1, 0, 0, 1, 1, 0, 1, 0, 1};
-    frames[1].clock = {1000000, 1000000, 1000001, 1000001, 1000001};
+    std::vector<ReplayFrame> frames(7);
+    frames[1].input.forward = frames[1].input.fire = frames[1].input.away = true;
+    frames[1].input.clock = 1000016;
     frames[2] = frames[1];
-    frames[2].hits = {0, 3, -1};
-    frames[2].pointer = {512, 2000000000, -7};
+    frames[2].input.weapon = 4, frames[2].input.turn = -179;
+    frames[2].input.presses[size_t(Press::Down)] = 2, frames[2].input.presses[size_t(Press::Click)] = 255;
+    frames[2].input.pointerX = 2000000000, frames[2].input.pointerY = -7;
     frames[2].check = 0xbeef;
-    frames[3].clock.assign(100000, 5);
-    frames[4].clock = {int32_t(0x7fffffff), int32_t(0x80000000), 0};
-    frames[5] = frames[1];
-    plat::FrameCoder coder, decoder;
+    frames[3].input.backward = frames[3].input.left = frames[3].input.right = frames[3].input.altFire = true;
+    frames[3].input.pause = true, frames[3].input.weapon = 0, frames[3].input.turn = 2000000000;
+    frames[4].input.clock = int32_t(0x80000000);
+    frames[5].input.clock = int32_t(0x7fffffff);
+    frames[6] = frames[5];
+    FrameCoder coder, decoder;
     std::string bytes;
     for (auto& f : frames) coder.encode(f, bytes);
-    EXPECT_LT(bytes.size(), 128u) << "runs and repeats cost little";
     auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    auto* end = p + bytes.size();
+    plat::ByteCursor c{p, p + bytes.size()};
     for (auto& want : frames) {
-        plat::FrameReads got;
-        ASSERT_TRUE(decoder.decode(p, end, got));
-        EXPECT_EQ(got.held, want.held);
-        EXPECT_EQ(got.hits, want.hits);
-        EXPECT_EQ(got.pointer, want.pointer);
-        EXPECT_EQ(got.clock, want.clock);
+        ReplayFrame got;
+        ASSERT_TRUE(decoder.decode(c, got));
+        EXPECT_EQ(got.input, want.input);
         EXPECT_EQ(got.check, want.check);
     }
-    EXPECT_EQ(p, end);
+    EXPECT_EQ(c.left(), 0u);
+    std::string same;
+    coder.encode(frames[6], same);
+    EXPECT_LE(same.size(), 5u) << "a frame like the one before";
 }
 
 }  // namespace
-
-// The game always talks to the backend through the one that records it: what the real
-// backend reports besides the calls' results must reach the game through it too.
-TEST_F(AppFixture, ThroughTheRecordingBackendInitStillTellsAMissingDisplay) {
-    plat::ReplayBackend between(rec);
-    plat::use(&between);
-    writeText("config.txt", "1024\n768\n0\n60\n");
-    rec.displayAbsent = true;
-    EXPECT_EQ(Tapp::init(), 1);
-    ASSERT_EQ(rec.errors.size(), 1u);
-    EXPECT_EQ(rec.errors[0].find("config.txt"), std::string::npos) << rec.errors[0];
-    rec.displayAbsent = false;
-    plat::use(&rec);
-}
-
-// The pause's calls pass through to the backend with the window, in any mode.
-TEST_F(AppFixture, ThroughTheRecordingBackendThePauseReachesTheWindow) {
-    plat::ReplayBackend between(rec);
-    plat::use(&between);
-    rec.focusLost = 2, rec.hasFocus = false, rec.clicks[1] = 3, rec.pointerY = 77, rec.full = true;
-    EXPECT_EQ(plat::focusLosses(), 2);
-    EXPECT_FALSE(plat::focused());
-    EXPECT_EQ(plat::mouseHits(1), 3);
-    EXPECT_EQ(plat::mouseY(), 77);
-    EXPECT_TRUE(plat::fullscreen());
-    plat::hidePointer(), plat::showPointer();
-    EXPECT_FALSE(rec.pointerHidden);
-    plat::setVolume(40), plat::setTurnScale(2.5), plat::setFullscreen(false);
-    EXPECT_EQ(std::make_tuple(rec.volume, rec.turnScale, rec.full), std::make_tuple(40, 2.5, false));
-    rec.padLost = 1;
-    EXPECT_EQ(plat::padLosses(), 1);
-    plat::padFrame(270, 3), plat::rumble(0.5, 100);
-    EXPECT_EQ(rec.padFrames, (std::vector<std::pair<int, int>>{{270, 3}}));
-    EXPECT_EQ(rec.rumbles, (std::vector<std::pair<double, int>>{{0.5, 100}}));
-    int32_t before = plat::millis();
-    plat::holdClock(true);
-    rec.clock += 5000;
-    EXPECT_EQ(plat::millis(), before) << "the clock was not held";
-    plat::holdClock(false);
-    plat::use(&rec);
-}

@@ -69,7 +69,7 @@ TEST_F(AppFixture, InitAppliesTheSettings) {
         rec.full = depth != 0;
         ASSERT_EQ(Tapp::init(), 0);
         EXPECT_EQ(rec.volume, 30);
-        EXPECT_DOUBLE_EQ(rec.turnScale, 2.0);
+        EXPECT_EQ(PlayerSettings.sensitivity, 200);
         EXPECT_TRUE(rec.full);
     }
     writeSettings("settings.txt", Settings{30, 200, false});

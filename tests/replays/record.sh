@@ -3,9 +3,8 @@
 #   walk.replay   a walk across the island, turning as it goes;
 #   fight.replay  pick-ups on a long zig-zag walk, then a fight in which the player fires
 #                 each of the five weapons, and Enter;
-#   death.replay  standing among the enemies, firing, until the player dies.
-# (fight-flame.replay, a fight with the rifle and the flame thrower, was recorded by an
-# earlier version of the script and is kept as one more game.)
+#   death.replay  standing among the enemies, firing, until the player dies;
+#   fight-flame.replay  the zig-zag walk, then a fight with the rifle and the flame thrower.
 # They are short runs on a crowded island of a fixed seed. The test suite checks them with
 # tervana --check-replay; a change that alters play fails them, and they are recorded again
 # on purpose, with the reason in the commit:
@@ -49,6 +48,18 @@ fight() {
     xdotool mouseup 1 keydown 1 sleep 0.2 keyup 1 keydown Return sleep 1 keyup Return
 }
 
+flame() {
+    for i in $(seq 20); do
+        xdotool keydown w keydown d sleep 0.6 keyup d keydown a sleep 0.6 keyup a mousemove_relative -- 25 0 keyup w
+    done
+    xdotool mousedown 1
+    for k in 1 5 1 5; do
+        xdotool keydown $k sleep 0.2 keyup $k
+        for i in 1 2 3; do xdotool mousemove_relative -- 30 0 sleep 0.5; done
+    done
+    xdotool mouseup 1
+}
+
 death() {
     xdotool mousedown 1
     wait_score
@@ -74,8 +85,9 @@ mkdir -p "$into"
 x_server
 status=0
 wanted=" ${*:3} "  # names after the folder record only those
-[ "$wanted" != "  " ] || wanted=" walk fight death "
+[ "$wanted" != "  " ] || wanted=" walk fight death fight-flame "
 [[ "$wanted" != *" walk "* ]] || record walk 11 walk escape || status=1
 [[ "$wanted" != *" fight "* ]] || record fight 12 fight escape || status=1
 [[ "$wanted" != *" death "* ]] || record death 13 death || status=1
+[[ "$wanted" != *" fight-flame "* ]] || record fight-flame 14 flame escape || status=1
 exit $status

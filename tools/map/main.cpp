@@ -14,7 +14,7 @@
 #include "app/playfolder.h"
 #include "platform/install.h"
 #include "platform/platform.h"
-#include "platform/recorder.h"
+#include "app/silent.h"
 #include "world/world.h"
 
 namespace {
@@ -170,8 +170,7 @@ int run(int argc, char** argv) {
         std::fputs(Usage, stdout);
         return 0;
     }
-    plat::Recorder quiet;  // the game's code asks the platform for the clock; no window here
-    quiet.logging = false;
+    SilentBackend quiet;  // the game's code asks the platform for the clock; no window here
     plat::use(&quiet);
     if (generate(o) != 0) return 1;
     Land land = surveyLand();

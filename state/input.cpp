@@ -1,0 +1,3 @@
+#include "input.h"
+
+FrameInput Input;
