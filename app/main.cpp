@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "app/best.h"
 #include "app/playfolder.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 

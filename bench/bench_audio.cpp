@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/sdl_mix.h"
+#include "platform/sdl/sdl_mix.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "actors/actors.h"
 #include "app/app.h"
 #include "platform/platform.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "world/world.h"
 
 namespace {

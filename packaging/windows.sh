@@ -30,7 +30,7 @@ nice cmake --build "$host" -j2 --target tervana-fontgen assets tervana tervana-m
 export PKG_CONFIG_LIBDIR="$TERVANA_WINDOWS_PKG_CONFIG_LIBDIR:/usr/x86_64-w64-mingw32/lib/pkgconfig"
 export PKG_CONFIG_PATH=
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$root/packaging/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DTERVANA_TESTS=ON -DTERVANA_BENCH=OFF -DTERVANA_HOST_FONTGEN="$host/platform/tervana-fontgen" \
+  -DTERVANA_TESTS=ON -DTERVANA_BENCH=OFF -DTERVANA_HOST_FONTGEN="$host/platform/sdl/tervana-fontgen" \
   -DTERVANA_HOST_BUILD="$host" "${launcher[@]}"
 targets=(tervana tervana-map)
 if $with_tests; then targets+=(tervana-tests hold_open); fi

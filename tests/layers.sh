@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keeps the layers as built: a file may include headers of its own folder and of the folders
 # below it, never above, and only platform/ includes the libraries of the machine (SDL,
-# libpng, libvorbis, the system's own headers). The platform knows no game: none of the
+# libpng, libvorbis, the system's own headers), and of platform/ only the SDL backend's room
+# (platform/sdl/) includes SDL and its sound libraries. The platform knows no game: none of the
 # game's words (its figures, weapons, shots, the Player) is found in platform/. The test
 # backend (platform/recorder.*) stays in the tests: no shipped program (tervana, tervana-map)
 # includes it or links it.
@@ -63,6 +64,11 @@ for folder in state replay world actors app; do
         echo "the lines above: $folder/ includes a library of the machine; only platform/ may"; bad=1
     fi
 done
+# Within the platform, SDL and its sound libraries stay in the SDL backend's room: the
+# interface and the system's side beside it serve every backend.
+if grep -nE '^\s*#\s*include\s*<(SDL|vorbis|ogg)' platform/*.cpp platform/*.h; then
+    echo "the lines above: platform/ outside platform/sdl/ includes SDL or its sound libraries"; bad=1
+fi
 # The game's words below the game: the names of its things and records, whole words.
 if grep -rnwE --include='*.cpp' --include='*.h' --include='*.txt' \
     'Tfigur|tshot|TItem|Player|PartPlayer|figures?|weapons?|enem(y|ies)|shots?|pick-ups?' platform; then
@@ -70,13 +76,13 @@ if grep -rnwE --include='*.cpp' --include='*.h' --include='*.txt' \
 fi
 # The test backend in a shipped program: its header in the program's code, or its library in
 # what the programs and the libraries they link are made of.
-shipped="app state replay world actors platform/sdl_*.cpp tools/map"
+shipped="app state replay world actors platform/sdl tools/map"
 # shellcheck disable=SC2086
 if grep -rnE --include='*.cpp' --include='*.h' '^\s*#\s*include\s*"[^"]*recorder\.h"' $shipped; then
     echo "the lines above: a shipped program includes the test backend"; bad=1
 fi
 if grep -nE 'tervana_recorder|recorder\.cpp' CMakeLists.txt app/CMakeLists.txt state/CMakeLists.txt replay/CMakeLists.txt \
-    world/CMakeLists.txt actors/CMakeLists.txt tools/map/CMakeLists.txt; then
+    world/CMakeLists.txt actors/CMakeLists.txt platform/sdl/CMakeLists.txt tools/map/CMakeLists.txt; then
     echo "the lines above: a shipped program links the test backend"; bad=1
 fi
 if (( bad )); then

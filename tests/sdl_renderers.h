@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 inline const char* const sdlRenderers[] = {"opengl", "software"};
 

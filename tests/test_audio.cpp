@@ -20,7 +20,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/sdl_mix.h"
+#include "platform/sdl/sdl_mix.h"
 #include "tests/ogg_encode.h"
 #include "tools/assets/assets.h"
 

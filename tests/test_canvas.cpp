@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_state.h"
+#include "platform/sdl/sdl_state.h"
 #include "tests/sdl_renderers.h"
 
 namespace {

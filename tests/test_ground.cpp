@@ -17,7 +17,7 @@
 #include "app/app.h"
 #include "platform/recorder.h"
 #include "platform/replay.h"
-#include "platform/sdl_state.h"
+#include "platform/sdl/sdl_state.h"
 #include "world/world.h"
 
 namespace {

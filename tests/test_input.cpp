@@ -9,7 +9,7 @@
 
 #include "app/input.h"
 #include "app_fixture.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 

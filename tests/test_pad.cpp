@@ -10,8 +10,8 @@
 
 #include "app_fixture.h"
 #include "platform/replay.h"
-#include "platform/sdl_backend.h"
-#include "platform/sdl_state.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_state.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <tuple>
 
-#include "platform/sdl_backend.h"
-#include "platform/sdl_state.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_state.h"
 #include "tests/ogg_encode.h"
 #include "tests/sdl_renderers.h"
 

@@ -20,7 +20,7 @@
 #include "app_fixture.h"
 #include "file_size_limit.h"
 #include "platform/install.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "world/world.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace plat {
 

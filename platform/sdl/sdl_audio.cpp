@@ -11,7 +11,7 @@
 #include <cstring>
 #include <map>
 
-#include "os.h"
+#include "platform/os.h"
 #include "sdl_state.h"
 
 namespace plat {

@@ -10,7 +10,7 @@
 #include <new>
 #include <utility>
 
-#include "os.h"
+#include "platform/os.h"
 #include "sdl_state.h"
 
 namespace plat {

@@ -1,5 +1,5 @@
 // Inside the SDL backend: the state its drawing, input and audio files share. Included by
-// platform/sdl_*.cpp, and by the tests that look inside the backend.
+// platform/sdl/sdl_*.cpp, and by the tests that look inside the backend.
 #pragma once
 
 #include <SDL.h>
