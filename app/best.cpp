@@ -141,7 +141,9 @@ struct ReplayFacts {
 std::optional<ReplayFacts> factsOf(const std::string& file) {
     plat::ReplayReader r;
     std::string error;
-    if (!plat::fileExists(file) || !r.load(file, error) || r.end != plat::EndGameOver) return std::nullopt;
+    // A run ended in the pause was recorded as ended outside play (EndClosed); it reached the
+    // score screen all the same, and its end mark holds its frames and score as a game over's.
+    if (!plat::fileExists(file) || !r.load(file, error) || r.end == plat::EndNone) return std::nullopt;
     int rate = r.header.config[3] > 0 ? r.header.config[3] : 60;
     return ReplayFacts{r.header.seed, r.finalScore, int32_t(r.frames / uint32_t(rate))};
 }

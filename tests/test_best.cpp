@@ -142,7 +142,7 @@ struct BestRunsGame : AppFixture {
 
     // A small, crowded island from `seed`, `frames` frames walking and firing, then Escape;
     // the run ends as Tapp::run ends it, and enters the table. Stderr is kept in `err`.
-    void play(uint32_t seed, int frames) {
+    void play(uint32_t seed, int frames, bool endedInThePause = false) {
         resetGame();
         recordReplays(true);
         rec.logging = false;
@@ -157,10 +157,12 @@ struct BestRunsGame : AppFixture {
         for (int n = 1; n <= frames && GameOver == 0; ++n) {
             rec.held = {'W'}, rec.buttons = {1};
             rec.pointerX = ScreenWidth / 2 + (n % 50 < 10 ? 5 : 0);
-            if (n == frames) rec.hits[plat::KeyEscape] = 1;
+            if (n == frames && !endedInThePause) rec.hits[plat::KeyEscape] = 1;
             playFrame();
         }
+        // The pause's "end the game" ends the recording outside play, then the run.
         recordEnd();
+        if (endedInThePause) GameOver = 2;
         testing::internal::CaptureStderr();
         keepBestRun();
         err = testing::internal::GetCapturedStderr();
@@ -207,11 +209,12 @@ Verdict check(const std::string& file) {
 }  // namespace
 
 // A run enters with its island, time and a copy of its replay, which checks to its score; a
-// second run of a lower score goes below it, each copy of its own; the table's file reads back.
+// second run of a lower score, ended in the pause, goes below it, each copy of its own; the
+// table's file reads back.
 TEST_F(BestRunsGame, ARunEntersWithAReplayThatChecksToItsScore) {
     play(42, 240);
     int32_t first = Player->EP;
-    play(43, 60);
+    play(43, 60, true);
     int32_t second = Player->EP;
     ASSERT_GT(first, second) << "the longer run scores more";
     EXPECT_EQ(err, "");
@@ -344,8 +347,13 @@ TEST_F(BestRunsGame, BadTablesNeverStopTheGameNorLoseTheirFile) {
             if (name.rfind("scores.txt.damaged", 0) == 0 || name.rfind("best-", 0) == 0) fs::remove_all(e.path());
         }
         writeBytes(foreign[0].replay, otherRun);
-        if (std::string(c.kind) == "fifo") ASSERT_EQ(mkfifo(BestRunsFile, 0644), 0);
-        else if (std::string(c.kind) == "folder") fs::create_directory(BestRunsFile), writeBytes("scores.txt/mine", "x");
+        if (std::string(c.kind) == "fifo") {
+#ifdef _WIN32
+            continue;  // a folder on Windows holds no named pipe
+#else
+            ASSERT_EQ(mkfifo(BestRunsFile, 0644), 0);
+#endif
+        } else if (std::string(c.kind) == "folder") fs::create_directory(BestRunsFile), writeBytes("scores.txt/mine", "x");
         else writeBytes(BestRunsFile, c.bytes);
         play(42, 60);
         EXPECT_EQ(count(err, c.said), 1u) << err;
