@@ -108,12 +108,9 @@ int checkReplay(const std::string& file);
 // rate, then its score screen; Escape or the close button end it. Exit codes as checkReplay's.
 // The file is read before the play folder is chosen.
 int watchReplay(const std::string& file);
-// What a message about the screen's settings names: "config.txt", or while a replay plays,
-// the replay ("the replay \"x.replay\""), whose header holds them.
-std::string settingsSource();
-// As islandTooSmall, for the island of the replay that plays: empty when it is large enough,
-// else what is wrong, naming the replay first.
-std::string replayIslandTooSmall(long cells);
+// How every message names a replay file: the replay "x.replay" (globals.cpp, beside the
+// shell's state, so that the code a replay starts can name it without calling the replay back).
+std::string replayName(const std::string& file);
 // --- what the player sets, kept in settings.txt in the play folder ------------------------
 // The languages of the texts the game draws (texts.h), in the order the menu steps through them.
 enum class Language { German, English, count };
@@ -169,6 +166,7 @@ struct ShellState {
     uint32_t worldSeed = 0;  // the seed the world was made from, set by Tapp::init
     // True while a replay plays: no export files are written and no new replay is recorded.
     bool replaying = false;
+    std::string replayFile;  // the replay that plays, while replaying
     plat::Sound* emptyWeaponSound = nullptr;  // loaded with the shots' sounds
     // The player's cell, drawn right after the items; set once the last step is done.
     std::optional<StartCell> loadedStartCell;

@@ -6,6 +6,8 @@
 
 ShellState shell;
 
+std::string replayName(const std::string& file) { return "the replay \"" + file + "\""; }
+
 void resetGame() {
     shell = ShellState{};
     resetSharedState();

@@ -22,6 +22,10 @@ static const char* configHelp =
     "for example 1024, 768, 0 and 60.";
 
 // A window must be at least one pixel and no larger than any display could show.
+// What a message about the screen's settings names: "config.txt", or while a replay plays,
+// the replay, whose header holds them.
+static std::string settingsSource() { return Replaying ? replayName(shell.replayFile) : "config.txt"; }
+
 static bool sizeUsable(int32_t w, int32_t h) { return w > 0 && h > 0 && w <= plat::maxSide && h <= plat::maxSide; }
 
 int Tapp::init() {

@@ -17,13 +17,9 @@
 
 namespace {
 
-std::string playedFile;  // the replay that plays, while Replaying
-
 // Every line about a replay goes through here: its name and its text (the recording
 // program's version) are the file's, and are shown made visible.
 void tell(const std::string& line) { std::cerr << "Tervana: " << plat::visible(line) << "\n"; }
-
-std::string replayName(const std::string& file) { return "the replay \"" + file + "\""; }
 
 // A replay may ask for an island of billions of path segments, an hour of carving: whoever
 // checks or watches one they were sent learns it at once, and then how far the carve is,
@@ -177,7 +173,7 @@ bool loadReplay(plat::ReplayReader& r, const std::string& file, std::string& err
 int startFrom(const std::string& file, const plat::ReplayHeader& h, bool window) {
     resetGame();
     Replaying = true;
-    playedFile = file;
+    shell.replayFile = file;
     WorldSeed = h.seed;
     plat::seed(h.seed);
     ScreenWidth = h.config[0], ScreenHeight = h.config[1], ScreenDepth = window ? 0 : h.config[2], ScreenHertz = h.config[3];
@@ -197,15 +193,6 @@ int startFrom(const std::string& file, const plat::ReplayHeader& h, bool window)
 }  // namespace
 
 // --- the game's side ------------------------------------------------------------------------------
-
-std::string settingsSource() { return Replaying ? replayName(playedFile) : "config.txt"; }
-
-std::string replayIslandTooSmall(long cells) {
-    if (islandTooSmall(cells).empty()) return std::string();
-    return replayName(playedFile) + " asks for an island of only " + std::to_string(cells) +
-           " walkable cells (its recorded map.txt), too few for 3001 enemies and 5001 pick-ups (at least " +
-           std::to_string(smallestIsland) + " are needed); no game was recorded on it";
-}
 
 std::string versionLine() { return std::string("Tervana ") + TERVANA_VERSION + ", replay format " + std::to_string(plat::replayFormat); }
 

@@ -24,6 +24,14 @@
 
 namespace {
 
+// As islandTooSmall, for the island of the replay that plays, naming the replay first.
+std::string replayIslandTooSmall(long cells) {
+    if (islandTooSmall(cells).empty()) return std::string();
+    return replayName(shell.replayFile) + " asks for an island of only " + std::to_string(cells) +
+           " walkable cells (its recorded map.txt), too few for 3001 enemies and 5001 pick-ups (at least " +
+           std::to_string(smallestIsland) + " are needed); no game was recorded on it";
+}
+
 // The last pass also makes sure the placements end soon: each draws cells of the whole grid
 // until one is walkable, so its cost grows as the land shrinks, and a handful of cells would
 // keep loading busy for minutes.

@@ -38,7 +38,7 @@ Seen seen() {
 }  // namespace
 
 TEST_F(AppFixture, ResetGamePutsBackEveryPieceOfStateAsAFreshProgramHasIt) {
-    shell = ShellState{42, true, rec.loadSound("klick.ogg"), StartCell{3, 4}, Settings{50, 70, true, Language::English, true}};
+    shell = ShellState{42, true, "x.replay", rec.loadSound("klick.ogg"), StartCell{3, 4}, Settings{50, 70, true, Language::English, true}};
     mapState = MapState{1, 2, 3, 4, 5, 6, 7, true, "map.txt is missing"};
     ScreenWidth = 640, ScreenHeight = 480, ScreenDepth = 32, ScreenHertz = 75, CameraX = -5, CameraY = 9, GameOver = 2;
     for (auto& slot : TileImages) slot = rec.loadImage("tile");
