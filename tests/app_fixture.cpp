@@ -1,6 +1,8 @@
 #include "app_fixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 void AppFixture::SetUp() {
     plat::use(&rec);
@@ -19,6 +21,17 @@ void AppFixture::SetUp() {
 void AppFixture::TearDown() {
     plat::changeDirectory(home);
     resetGame();
+}
+
+std::string AppFixture::bytesOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void AppFixture::writeBytes(const std::string& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 void AppFixture::writeText(const std::string& file, const std::string& text) {

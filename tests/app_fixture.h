@@ -28,6 +28,10 @@ struct AppFixture : ::testing::Test {
     // Back to the folder before, everything reset.
     void TearDown() override;
     static void writeText(const std::string& file, const std::string& text);
+    // A file's bytes as they are (empty when it cannot be read), and bytes put in place as
+    // they are, for fixtures the game's own writer would refuse or mend.
+    static std::string bytesOf(const std::string& file);
+    static void writeBytes(const std::string& file, const std::string& bytes);
     // Land everywhere inside the border ring, so every placement and step finds ground.
     static void allLand();
     std::vector<plat::Call> texts() const { return rec.calls(plat::Call::Text); }

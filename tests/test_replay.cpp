@@ -24,17 +24,6 @@ namespace fs = std::filesystem;
 
 bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string bytesOf(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeBytes(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 struct Outcome {
     int status;
     std::string out, err;
@@ -528,7 +517,7 @@ TEST(ReplayFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     addSeconds(w, frames, 1);
     w.finish(plat::EndGameOver, frames, 0);
     EXPECT_TRUE(mentions(w.error, "another user")) << w.error;
-    EXPECT_EQ(bytesOf(victim), "the victim's notes");
+    EXPECT_EQ(AppFixture::bytesOf(victim), "the victim's notes");
     EXPECT_TRUE(fs::is_symlink(link));
     fs::remove_all(root);
 }
