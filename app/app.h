@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/input.h"
 #include "platform/platform.h"
 #include "state/input.h"
 #include "state/state.h"
@@ -50,6 +51,8 @@ void playFrame();
 // is empty, so that an attempt's start sounds EmptyWeaponSound once and flashes its label.
 void startHud();
 void hudFireRequest(bool wanted, bool selectedEmpty);
+// Where the pointer aims, drawn over the display (hud.cpp); leaves the standing drawing state.
+void drawCrosshair(int x, int y);
 void startScore();  // forgets the presses made before the score screen shows
 // One frame of the score screen; true once it was closed (Enter, Space). The input it read
 // goes to `read` when given.
@@ -122,14 +125,20 @@ struct Settings {
     // The heads-up display adds numbers, the selected weapon, the score and a word when the
     // selected weapon is empty; without it, the six bars alone.
     bool detailedHud = false;
+    // The figure faces the pointer, shown as a crosshair; without it the mouse's sideways
+    // travel turns the figure, as written for the game.
+    bool aimAtPointer = false;
+    Controls controls = defaultControls();
     bool operator==(const Settings&) const = default;
 };
 constexpr const char* SettingsFile = "settings.txt";
 
 // Reads the file; whatever is missing, damaged or not the game's own gives the defaults, line
-// by line, and lines after the known ones are left for later versions. A file that is there
-// but cannot be read gives the defaults too, and says why in `unreadable` when given.
-Settings readSettings(const std::string& file, std::string* unreadable = nullptr);
+// by line. A file that is there but cannot be read gives the defaults too, and says why in
+// `unreadable` when given. The bindings follow the numbers, a line each; what of them the
+// game cannot use (names it does not know, a control bound twice, lines of a later version)
+// leaves those actions at their defaults, and `ignoredLines` gets one message for all of it.
+Settings readSettings(const std::string& file, std::string* unreadable = nullptr, std::string* ignoredLines = nullptr);
 // Writes under a temporary name and replaces the old file only when all was written; false
 // when it could not (the game goes on with the settings it has).
 bool writeSettings(const std::string& file, const Settings& s);
@@ -154,10 +163,13 @@ bool pauseWanted(const FrameInput& in);
 // loading, are forgotten.
 bool awayAtStart(const FrameInput& in);
 // Runs the pause menu over the still, dimmed picture until the player resumes (P, Weiter, a
-// pad's B or Start), ends the game (Escape, Spiel beenden) or closes the window. A pad's
-// rumble stops at once. No frame of play runs and the
-// game clock stands still meanwhile; the pointer is free and shown, and hidden again after.
-PauseEnd pauseGame();
+// pad's B or Start), ends the game (Escape, Spiel beenden) or closes the window; `help` opens
+// it on the help (F1). A pad's rumble stops at once. No frame of play runs and the game clock
+// stands still meanwhile; the pointer is free and shown, and taken back after (takePointer).
+PauseEnd pauseGame(bool help = false);
+// The pointer held by the game again: hidden and held in the window, and, turning by the
+// mouse, back in the middle.
+void takePointer();
 
 // --- the shell's own state --------------------------------------------------------------------
 // One record, which resetGame puts back as a whole, so that no field can be left out of it.
@@ -171,6 +183,7 @@ struct ShellState {
     // The player's cell, drawn right after the items; set once the last step is done.
     std::optional<StartCell> loadedStartCell;
     Settings playerSettings;
+    InputCarry inputCarry;  // what reading the devices carries to the next frame (input.h)
     bool operator==(const ShellState&) const = default;
 };
 extern ShellState shell;
@@ -179,3 +192,4 @@ inline bool& Replaying = shell.replaying;
 inline plat::Sound*& EmptyWeaponSound = shell.emptyWeaponSound;
 inline std::optional<StartCell>& LoadedStartCell = shell.loadedStartCell;
 inline Settings& PlayerSettings = shell.playerSettings;
+inline InputCarry& InputState = shell.inputCarry;

@@ -66,6 +66,21 @@ void hudFireRequest(bool wanted, bool selectedEmpty) {
     wasRefused = refused;
 }
 
+// Four arms around a gap and a dot, white on a dark edge, so it shows on sand and on grass.
+void drawCrosshair(int x, int y) {
+    struct Arm {
+        int dx, dy, w, h;
+    };
+    constexpr Arm arms[] = {{-10, -1, 6, 2}, {4, -1, 6, 2}, {-1, -10, 2, 6}, {-1, 4, 2, 6}, {-1, -1, 2, 2}};
+    plat::setRotation(0);
+    plat::setColor(0, 0, 0);
+    plat::setAlpha(0.6);
+    for (const Arm& a : arms) plat::drawRect(x + a.dx - 1, y + a.dy - 1, a.w + 2, a.h + 2);
+    plat::setAlpha(1);
+    plat::setColor(255, 255, 255);
+    for (const Arm& a : arms) plat::drawRect(x + a.dx, y + a.dy, a.w, a.h);
+}
+
 int Tapp::drawhub() {
     plat::setRotation(0);
     drawBar(Player->HP, 1);

@@ -5,30 +5,40 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "actors/actors.h"
 #include "app.h"
 #include "input.h"
+#include "pages.h"
 #include "texts.h"
 #include "world/world.h"
 
 namespace {
 
-enum Item { Resume, Volume, Sensitivity, Fullscreen, LanguageItem, Display, EndGame, itemCount };
-constexpr std::array<Text, itemCount> labels = {Text::Resume,        Text::Volume,       Text::Sensitivity, Text::Fullscreen,
-                                                Text::LanguageEntry, Text::DisplayEntry, Text::EndGame};
+enum Item { Resume, Volume, Sensitivity, Fullscreen, LanguageItem, Display, Aim, ControlsItem, HelpItem, EndGame, itemCount };
+constexpr std::array<Text, itemCount> labels = {Text::Resume,       Text::Volume,      Text::Sensitivity,   Text::Fullscreen,
+                                                Text::LanguageEntry, Text::DisplayEntry, Text::AimEntry,     Text::ControlsEntry,
+                                                Text::HelpEntry,    Text::EndGame};
 // The turn's steps in hundredths of a degree per pixel; 100 is one degree, as without a menu.
 constexpr std::array<int, 10> sensitivities = {25, 50, 75, 100, 125, 150, 200, 250, 300, 400};
+
+// The menu shows its rows, or one of its pages over them.
+enum class Page { Rows, Controls, Help };
 
 struct Menu {
     int selected = Resume;
     int pointerX = -1, pointerY = -1;  // where the pointer was, to tell a move from a rest
     std::optional<PauseEnd> end;
+    Page page = Page::Rows;
+    ControlsPage controls;
+    HelpPage help;
 };
 
 // Rows of 33 characters: 21 for the label, 12 for the value ("ausführlich"). The text scale
-// grows with the screen so the menu reads the same at 640 x 480 and at 1920 x 1080; the menu
-// is the title (48 high at scale 1) and 24 for each row, and its panel reaches 8 beyond.
+// grows with the screen so the menu reads the same at 640 x 480 and at 1920 x 1080, as far as
+// the menu fits the screen's height; the menu is the title (48 high at scale 1) and 24 for
+// each row, and its panel reaches 8 beyond.
 constexpr int labelChars = 21, rowChars = 33, menuHeight = 48 + 24 * itemCount;
 struct Layout {
     int k, left, top;  // text scale, the rows' left edge, the title's top
@@ -38,7 +48,7 @@ struct Layout {
 };
 
 Layout layout() {
-    int k = std::max(1, std::min(ScreenWidth / 320, ScreenHeight / 240));
+    int k = std::max(1, std::min({ScreenWidth / 320, ScreenHeight / 240, ScreenHeight / (menuHeight + 16)}));
     return Layout{k, (ScreenWidth - 8 * k * rowChars) / 2, (ScreenHeight - menuHeight * k) / 2};
 }
 
@@ -68,6 +78,7 @@ std::string valueText(int item) {
     if (item == Fullscreen) return text(plat::fullscreen() ? Text::On : Text::Off);
     if (item == LanguageItem) return languageName(s.language);
     if (item == Display) return text(s.detailedHud ? Text::DisplayDetailed : Text::DisplaySimple);
+    if (item == Aim) return text(s.aimAtPointer ? Text::AimPointer : Text::AimTurn);
     return std::string();
 }
 
@@ -92,13 +103,23 @@ void change(int item, int dir) {
     int languages = int(Language::count);
     if (item == LanguageItem) s.language = Language((int(s.language) + languages + dir) % languages);
     if (item == Display) s.detailedHud = !s.detailedHud;
+    if (item == Aim) s.aimAtPointer = !s.aimAtPointer;
     if (s != PlayerSettings) changeSettings(s);
     keepSettings();
 }
 
+void open(Menu& m, Page page) {
+    m.page = page;
+    if (page == Page::Controls) m.controls = ControlsPage{};
+    if (page == Page::Help) m.help = HelpPage{};
+}
+
 void choose(Menu& m) {
     if (m.selected == Resume) m.end = PauseEnd::Resume;
-    if (m.selected == Fullscreen || m.selected == LanguageItem || m.selected == Display) change(m.selected, 1);
+    if (m.selected == Fullscreen || m.selected == LanguageItem || m.selected == Display || m.selected == Aim)
+        change(m.selected, 1);
+    if (m.selected == ControlsItem) open(m, Page::Controls);
+    if (m.selected == HelpItem) open(m, Page::Help);
     if (m.selected == EndGame) m.end = PauseEnd::EndGame;
 }
 
@@ -108,9 +129,10 @@ void readKeys(Menu& m, const FrameInput& in) {
     for (int n = in.pressed(Press::Down); n > 0; --n) m.selected = (m.selected + 1) % itemCount;
     for (int n = in.pressed(Press::Left); n > 0; --n) change(m.selected, -1);
     for (int n = in.pressed(Press::Right); n > 0; --n) change(m.selected, 1);
-    for (int n = in.pressed(Press::Choose); n > 0 && !m.end; --n) choose(m);
+    for (int n = in.pressed(Press::Choose); n > 0 && !m.end && m.page == Page::Rows; --n) choose(m);
     if (in.pressed(Press::Resume)) m.end = PauseEnd::Resume;
     if (in.pressed(Press::End)) m.end = PauseEnd::EndGame;
+    if (in.pressed(Press::Help) && !m.end) open(m, Page::Help);
 }
 
 // Pointing selects; a click chooses, or on a value steps it: down on its left half ("<"),
@@ -177,6 +199,26 @@ void drawMenu(const Menu& m) {
 // Resuming waits until both ways of firing are let go: a press that chose Weiter fires not.
 bool over(const Menu& m, const FrameInput& in) { return m.end && (*m.end != PauseEnd::Resume || (!in.fire && !in.altFire)); }
 
+void draw(const Menu& m) {
+    drawStill();
+    if (m.page == Page::Rows) drawMenu(m);
+    if (m.page == Page::Controls) drawControlsPage(m.controls);
+    if (m.page == Page::Help) drawHelpPage(m.help);
+    plat::present();
+}
+
+// A page left goes back to the rows; the pointer resting where it was selects nothing there.
+void read(Menu& m, const FrameInput& in, const std::vector<Control>& pressed) {
+    bool stays = true;
+    if (m.page == Page::Controls) stays = readControlsPage(m.controls, in, pressed);
+    else if (m.page == Page::Help) stays = readHelpPage(m.help, in);
+    else {
+        readKeys(m, in);
+        if (m.page == Page::Rows) readMouse(m, in);
+    }
+    if (!stays) m.page = Page::Rows, m.pointerX = in.pointerX, m.pointerY = in.pointerY;
+}
+
 }  // namespace
 
 // Start pauses as P does; so does unplugging the pad that drives the player.
@@ -185,8 +227,9 @@ bool pauseWanted(const FrameInput& in) { return in.pause; }
 // A pad unplugged while loading took nothing from a game that had not begun.
 bool awayAtStart(const FrameInput& in) { return in.away; }
 
-// Presses made while playing mean nothing to the menu: the first reading takes them.
-PauseEnd pauseGame() {
+// Presses made while playing mean nothing to the menu: the first reading takes them. Asked
+// for by F1, the pause opens on the help.
+PauseEnd pauseGame(bool help) {
     plat::rumble(0, 0);
     plat::holdClock(true);
     plat::showPointer();
@@ -195,18 +238,24 @@ PauseEnd pauseGame() {
     // menu opens on Weiter, and pointing selects once the pointer moves.
     Menu m;
     m.pointerX = in.pointerX, m.pointerY = in.pointerY;
+    if (help) open(m, Page::Help);
     while (!over(m, in)) {
-        drawStill();
-        drawMenu(m);
-        plat::present();
-        in = readInput();
+        draw(m);
+        std::vector<Control> pressed;
+        in = readInput(&pressed);
         if (plat::quitRequested()) m.end = PauseEnd::Close;
         if (m.end) continue;
-        readKeys(m, in);
-        readMouse(m, in);
+        read(m, in, pressed);
         keepSettings();
     }
-    if (*m.end != PauseEnd::Close) plat::hidePointer(), plat::movePointer(ScreenWidth / 2, ScreenHeight / 2);
+    if (*m.end != PauseEnd::Close) takePointer();
     plat::holdClock(false);
     return *m.end;
+}
+
+// Turning by the mouse starts with the pointer in the middle, as play always has; aiming at
+// it goes on from where the player left it.
+void takePointer() {
+    plat::hidePointer();
+    if (!PlayerSettings.aimAtPointer) plat::movePointer(ScreenWidth / 2, ScreenHeight / 2);
 }

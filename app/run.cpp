@@ -83,6 +83,7 @@ void playFrame(const FrameInput& in) {
     tshot::all();
     feelHits(life - Player->HP);
     Tapp::drawhub();
+    if (in.aimAtPointer) drawCrosshair(in.pointerX, in.pointerY);
     plat::present();
 }
 
@@ -93,9 +94,11 @@ void playFrame() {
 }
 
 // Enter is also a fire button: a press made during play must not close the score screen
-// before the player has seen it, so only presses made while it shows count.
+// before the player has seen it, so only presses made while it shows count. A pointer that
+// aimed is the player's again.
 void startScore() {
     plat::rumble(0, 0);
+    if (PlayerSettings.aimAtPointer) plat::showPointer();
     readInput();
 }
 
@@ -123,10 +126,11 @@ int Tapp::run() {
     bool first = true;
     do {
         FrameInput in = readInput();
-        bool wanted = first ? awayAtStart(in) || in.pressed(Press::Pause) > 0 : pauseWanted(in);
+        bool asked = in.pressed(Press::Pause) + in.pressed(Press::Help) > 0;
+        bool wanted = first ? awayAtStart(in) || asked : pauseWanted(in);
         first = false;
         if (wanted) {
-            PauseEnd end = pauseGame();
+            PauseEnd end = pauseGame(in.pressed(Press::Help) > 0);
             if (end != PauseEnd::Resume) recordEnd();
             if (end == PauseEnd::Close) return 0;
             if (end == PauseEnd::EndGame) {

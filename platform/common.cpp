@@ -38,7 +38,7 @@ void Backend::readDevices(Devices& d) {
         d.presses[size_t(vk)] = uint8_t(n);
         d.held[size_t(vk)] = keyDown(vk) || n > 0;
     }
-    for (int b = 1; b < 4; ++b) {
+    for (int b = 1; b < MouseButtons; ++b) {
         int n = std::clamp(mouseHits(b), 0, 255);
         d.buttonPresses[size_t(b)] = uint8_t(n);
         d.buttonHeld[size_t(b)] = mouseDown(b) || n > 0;
@@ -396,6 +396,8 @@ std::string LineReader::readLine() {
     }
     return line;
 }
+
+bool LineReader::atEnd() { return pos == data.size() && !refill(); }
 
 static std::string describe(const std::string& file, const char* what) {
     return "cannot " + std::string(what) + " \"" + file + "\": " + std::strerror(errno);

@@ -42,12 +42,31 @@ constexpr int maxSide = 16384;
 // Blend modes by the numbers the game uses.
 enum Blend { BlendMask = 1, BlendSolid = 2, BlendAlpha = 3, BlendLight = 4, BlendShade = 5 };
 
-// Windows virtual-key codes used by the game; letters and digits are their ASCII codes.
-enum Key { KeyEnter = 13, KeyPause = 19, KeyEscape = 27, KeySpace = 32, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
+// Windows virtual-key codes used by the game; letters and digits are their ASCII codes. The
+// keys are known by their place on the keyboard (keyName), whatever the layout prints on them.
+enum Key { KeyBackspace = 8, KeyEnter = 13, KeyPause = 19, KeyEscape = 27, KeySpace = 32, KeyLeft = 37, KeyUp = 38,
+           KeyRight = 39, KeyDown = 40, KeyDelete = 0x2E, KeyF1 = 0x70 };
 // A gamepad's buttons, by Windows' own gamepad codes: any connected pad presses them as keys.
+// The triggers have codes of their own there too, but a pad reports them as how far they are
+// pulled (Devices), never as keys.
 enum PadKey { KeyPadA = 0xC3, KeyPadB = 0xC4, KeyPadX = 0xC5, KeyPadY = 0xC6, KeyPadRightShoulder = 0xC7,
-              KeyPadLeftShoulder = 0xC8, KeyPadUp = 0xCB, KeyPadDown = 0xCC, KeyPadLeft = 0xCD,
-              KeyPadRight = 0xCE, KeyPadStart = 0xCF, KeyPadBack = 0xD0 };
+              KeyPadLeftShoulder = 0xC8, KeyPadLeftTrigger = 0xC9, KeyPadRightTrigger = 0xCA, KeyPadUp = 0xCB,
+              KeyPadDown = 0xCC, KeyPadLeft = 0xCD, KeyPadRight = 0xCE, KeyPadStart = 0xCF, KeyPadBack = 0xD0,
+              KeyPadLeftStick = 0xD1, KeyPadRightStick = 0xD2 };
+// The mouse's buttons by number: 1 the left, 2 the right, 3 the middle, 4 and 5 the side
+// buttons (back and forward); the wheel's notches are presses of 6 (up) and 7 (down).
+constexpr int MouseButtons = 8, WheelUp = 6, WheelDown = 7;
+
+// The name of a key's place on the keyboard, as a US keyboard labels it ("W", "LeftShift",
+// "Keypad7", "Semicolon"), or of a pad's button ("PadA", "PadLT"); null for a code that
+// names no key. A file that keeps keys keeps these names, so a key stays the same key on
+// every layout. keyNamed is its reverse, in any case ("leftshift"): the code, or 0 for a name
+// that is none. sameLetters compares names so.
+const char* keyName(int vk);
+int keyNamed(std::string_view name);
+bool sameLetters(std::string_view a, std::string_view b);
+// Whether the code is a pad's (its buttons and triggers) rather than the keyboard's.
+constexpr bool isPadKey(int vk) { return vk >= KeyPadA && vk <= KeyPadRightStick; }
 
 // What the devices did since the last frame, as facts: which keys and buttons, how far the
 // pointer, where the pad's sticks and triggers stand, and the clock. What they mean is the
@@ -57,8 +76,9 @@ struct Devices {
     // the last frame, so that a tap between two frames is seen; and the presses since then
     // (a key's auto-repeat is no press), at most 255.
     std::array<uint8_t, 256> held{}, presses{};
-    // The mouse's buttons by number, 1 the left, 2 the right, 3 the middle; as the keys.
-    std::array<uint8_t, 4> buttonHeld{}, buttonPresses{};
+    // The mouse's buttons by number (MouseButtons), as the keys; a notch of the wheel is a
+    // press, and its button counts as held in that frame.
+    std::array<uint8_t, MouseButtons> buttonHeld{}, buttonPresses{};
     int travelX = 0;                 // pixels the pointer travelled sideways while hidden
     int pointerX = 0, pointerY = 0;  // where it is in the picture
     // The pad used last: its sticks from -1 to 1 (x right, y down the screen) and its triggers
@@ -126,6 +146,11 @@ struct Backend {
 
     // A message box where a display exists; stderr is written by the caller.
     virtual void showError(const std::string& title, const std::string& message) = 0;
+
+    // What the key at this place shows on the player's keyboard ("Z" where a German keyboard
+    // has its Z at a US keyboard's Y), in characters the built-in font draws; empty where the
+    // backend does not know the layout, or the label is not drawn.
+    virtual std::string keyLabel(int /*vk*/) { return {}; }
 
     // --- off-screen canvases ---------------------------------------------------------------
     // The defaults are a backend without canvases. Whether canvases can be made and copied
@@ -316,6 +341,7 @@ struct LineReader {
     bool open(const std::string& file);  // false (with `error`) when the file cannot be read
     void openText(std::string text);     // in-memory source, for tests and tools
     std::string readLine();
+    bool atEnd();  // nothing is left to read
 
   private:
     void* f = nullptr;
@@ -441,6 +467,7 @@ struct HeldClock {
 struct TurnScale {
     double perPixel = 1, carry = 0;
     int travel(int pixels);
+    bool operator==(const TurnScale&) const = default;
 };
 
 // Press counts per virtual key since the last query, counted from the moment the graphics open.

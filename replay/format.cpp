@@ -23,7 +23,8 @@ namespace {
 // The first byte: what is held in the frame.
 enum : uint8_t { Forward = 1, Backward = 2, Left = 4, Right = 8, Fire = 16, AltFire = 32, Pause = 64, Away = 128 };
 // The second: which of the rest the frame holds; what it leaves out is 0 (the pointer: as before).
-enum : uint8_t { HasWeapon = 1, HasTurn = 2, HasPresses = 4, HasPointer = 8, AllParts = 15 };
+// PointerAims holds nothing more: the pointer aims in this frame.
+enum : uint8_t { HasWeapon = 1, HasTurn = 2, HasPresses = 4, HasPointer = 8, PointerAims = 16, AllParts = 31 };
 
 uint8_t heldBits(const FrameInput& in) {
     return uint8_t((in.forward ? Forward : 0) | (in.backward ? Backward : 0) | (in.left ? Left : 0) | (in.right ? Right : 0) |
@@ -47,7 +48,8 @@ void FrameCoder::encode(const ReplayFrame& f, std::string& out) {
     const FrameInput& in = f.input;
     bool pointer = in.pointerX != last.pointerX || in.pointerY != last.pointerY;
     uint8_t parts = uint8_t((in.weapon >= 0 ? HasWeapon : 0) | (in.turn != 0 ? HasTurn : 0) |
-                            (pressedKinds(in) ? HasPresses : 0) | (pointer ? HasPointer : 0));
+                            (pressedKinds(in) ? HasPresses : 0) | (pointer ? HasPointer : 0) |
+                            (in.aimAtPointer ? PointerAims : 0));
     out += char(heldBits(in));
     out += char(parts);
     if (parts & HasWeapon) out += char(in.weapon);
@@ -85,6 +87,7 @@ bool FrameCoder::decode(plat::ByteCursor& c, ReplayFrame& f) {
             if (ok) in.presses[p] = count;
         }
     }
+    in.aimAtPointer = parts & PointerAims;
     in.pointerX = last.pointerX, in.pointerY = last.pointerY;
     if (ok && (parts & HasPointer)) {
         in.pointerX = int32_t(uint32_t(last.pointerX) + uint32_t(plat::unzigzag(c.varint())));

@@ -9,8 +9,9 @@
 
 #include "platform/platform.h"
 
-// What is counted press by press since the last frame: the menus step once per press.
-enum class Press : uint8_t { Up, Down, Left, Right, Choose, Resume, Pause, End, Close, Click, count };
+// What is counted press by press since the last frame: the menus step once per press. Help
+// (F1) opens the help page, pausing the game.
+enum class Press : uint8_t { Up, Down, Left, Right, Choose, Resume, Pause, End, Close, Click, Help, count };
 
 struct FrameInput {
     bool forward = false, backward = false, left = false, right = false;  // walk, each on its own
@@ -22,6 +23,8 @@ struct FrameInput {
     bool pause = false;  // a pause is wanted: asked for, the window went away, the pad unplugged
     bool away = false;   // the window went away since the last frame and is away still
     int pointerX = 0, pointerY = 0;  // where the pointer is in the picture, for the menus
+    // The pointer aims (the figure faces it, `turn` says how far) and shows as a crosshair.
+    bool aimAtPointer = false;
     int32_t clock = plat::clockStart;  // the game clock at the frame's start, milliseconds
 
     int pressed(Press p) const { return presses[size_t(p)]; }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/input.h"
 #include "app_fixture.h"
@@ -31,8 +32,8 @@ struct Facts {
 };
 
 FrameInput through(const plat::Devices& d, Stance s = {}, double perPixel = 1) {
-    plat::TurnScale mouse{perPixel};
-    return toInput(d, defaultBindings(), s, mouse);
+    InputCarry carry{plat::TurnScale{perPixel}};
+    return toInput(d, defaultControls(), s, carry);
 }
 
 std::string walked(const FrameInput& in) {
@@ -117,7 +118,9 @@ TEST(Input, PressesPausesThePointerAndTheClock) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(through(c.facts.d).pressed(c.press), c.count);
     }
-    for (int vk : {int('P'), int(plat::KeyPause), int(plat::KeyPadStart)}) EXPECT_TRUE(through(Facts{}.key(vk, 1).d).pause) << vk;
+    for (int vk : {int('P'), int(plat::KeyPause), int(plat::KeyPadStart), int(plat::KeyF1)})
+        EXPECT_TRUE(through(Facts{}.key(vk, 1).d).pause) << vk;
+    EXPECT_EQ(through(Facts{}.key(plat::KeyF1, 1).d).pressed(Press::Help), 1) << "F1 asks for the help";
     plat::Devices d;
     d.focusLosses = 1;
     EXPECT_TRUE(through(d).pause) << "the focus lost";
@@ -137,26 +140,188 @@ TEST(Input, PressesPausesThePointerAndTheClock) {
 // The mouse turns at the player's sensitivity, the fractions carried from frame to frame; the
 // pad's aim adds to it.
 TEST(Input, TheMouseTurnsAtTheSensitivityCarryingTheFractions) {
-    plat::TurnScale mouse{0.75};
+    InputCarry carry{plat::TurnScale{0.75}};
     plat::Devices d;
     d.travelX = 3;
     int turned = 0;
-    for (int i = 0; i < 4; ++i) turned += toInput(d, defaultBindings(), Stance{}, mouse).turn;
+    for (int i = 0; i < 4; ++i) turned += toInput(d, defaultControls(), Stance{}, carry).turn;
     EXPECT_EQ(turned, 9) << "12 pixels at 0.75";
     d.travelX = 5;
     d.pad = true, d.rightX = 1;
-    plat::TurnScale one;
-    EXPECT_EQ(toInput(d, defaultBindings(), Stance{0, 0}, one).turn, 95);
+    InputCarry one;
+    EXPECT_EQ(toInput(d, defaultControls(), Stance{0, 0}, one).turn, 95);
 }
 
-// A table of other bindings is all it takes to bind other keys.
-TEST(Input, AnotherTableBindsOtherKeys) {
-    std::vector<Binding> mine = {holding(Binding::Key, 'I', Hold::Forward), pressing(Binding::Key, 'K', Press::Down)};
-    plat::TurnScale mouse;
-    FrameInput in = toInput(Facts{}.key('I').key('K', 1).key('W').d, mine, Stance{}, mouse);
-    EXPECT_EQ(walked(in), "F");
-    EXPECT_EQ(in.pressed(Press::Down), 1);
-    EXPECT_EQ(walked(toInput(Facts{}.key('W').d, mine, Stance{}, mouse)), "") << "W is bound no more";
+constexpr Control mouse(int button) { return MouseControl + button; }
+
+// The player's own controls: each row binds as the controls page does (bind), then one frame of
+// facts goes through them. A control bound elsewhere is swapped; two per action both work;
+// mouse buttons, the wheel, pad buttons and triggers bind like keys; Standard undoes it all.
+TEST(Input, BindingsTurnTheDevicesIntoTheRecord) {
+    struct Bound {
+        bool pad;
+        Action action;
+        size_t slot;
+        Control control;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Bound> binds;
+        Facts facts;
+        Stance stance;
+        std::string walk;
+        bool fire, altFire;
+        int weapon;
+        Press press;
+        int presses;
+    } cases[] = {
+        {"a second key for forward beside W", {{false, Action::Forward, 1, 'I'}}, Facts{}.key('I'), {}, "F", false, false, -1, Press::count, 0},
+        {"and the Up arrow it replaced walks no more", {{false, Action::Forward, 1, 'I'}}, Facts{}.key(plat::KeyUp), {}, "", false, false, -1, Press::count, 0},
+        {"W still walks beside it", {{false, Action::Forward, 1, 'I'}}, Facts{}.key('W'), {}, "F", false, false, -1, Press::count, 0},
+        {"W bound to fire fires", {{false, Action::Fire, 0, 'W'}}, Facts{}.key('W'), {}, "", true, false, -1, Press::count, 0},
+        {"and forward took fire's left button", {{false, Action::Fire, 0, 'W'}}, Facts{}.button(1), {}, "F", false, false, -1, Press::count, 0},
+        {"a side button fires as Enter", {{false, Action::AltFire, 1, mouse(4)}}, Facts{}.button(4), {}, "", false, true, -1, Press::count, 0},
+        {"Enter still does beside it", {{false, Action::AltFire, 1, mouse(4)}}, Facts{}.key(plat::KeyEnter), {}, "", false, true, -1, Press::count, 0},
+        {"the wheel steps the weapons, a notch a step", {{false, Action::NextWeapon, 0, mouse(plat::WheelUp)}},
+         Facts{}.button(plat::WheelUp, 2), {0, 4}, "", false, false, 1, Press::count, 0},
+        {"the right button fires", {{false, Action::Fire, 1, mouse(2)}}, Facts{}.button(2), {}, "", true, false, -1, Press::count, 0},
+        {"a key for weapon 3 and its old key freed", {{false, Action::Weapon3, 0, 'E'}}, Facts{}.key('3'), {}, "", false, false, -1, Press::count, 0},
+        {"the new key chooses it", {{false, Action::Weapon3, 0, 'E'}}, Facts{}.key('E'), {}, "", false, false, 2, Press::count, 0},
+        {"the pad's A fires", {{true, Action::Fire, 1, plat::KeyPadA}}, Facts{}.key(plat::KeyPadA), {}, "", true, false, -1, Press::count, 0},
+        {"the right trigger fires beside it", {{true, Action::Fire, 1, plat::KeyPadA}}, Facts{}.pad(0, 0, 0, 0, 0, 1), {}, "", true, false, -1, Press::count, 0},
+        {"the pad's Y chooses weapon 5", {{true, Action::Weapon5, 0, plat::KeyPadY}}, Facts{}.key(plat::KeyPadY), {}, "", false, false, 4, Press::count, 0},
+        {"the D-pad walks", {{true, Action::Forward, 0, plat::KeyPadUp}, {true, Action::Left, 0, plat::KeyPadLeft}},
+         Facts{}.key(plat::KeyPadUp).key(plat::KeyPadLeft), {}, "FL", false, false, -1, Press::count, 0},
+        {"the right trigger steps the weapon", {{true, Action::NextWeapon, 0, plat::KeyPadRightTrigger}},
+         Facts{}.pad(0, 0, 0, 0, 0, 1), {0, 1}, "", false, false, 2, Press::count, 0},
+        {"and fire took the right shoulder", {{true, Action::NextWeapon, 0, plat::KeyPadRightTrigger}},
+         Facts{}.key(plat::KeyPadRightShoulder), {}, "", true, false, -1, Press::count, 0},
+        {"F pauses", {{false, Action::Pause, 0, 'F'}}, Facts{}.key('F', 1), {}, "", false, false, -1, Press::Pause, 1},
+        {"and goes on in the pause", {{false, Action::Pause, 0, 'F'}}, Facts{}.key('F', 1), {}, "", false, false, -1, Press::Resume, 1},
+        {"P, replaced, pauses no more", {{false, Action::Pause, 0, 'F'}}, Facts{}.key('P', 1), {}, "", false, false, -1, Press::Pause, 0},
+        {"Q ends", {{false, Action::End, 0, 'Q'}}, Facts{}.key('Q', 1), {}, "", false, false, -1, Press::End, 1},
+        {"the pad's X ends", {{true, Action::End, 0, plat::KeyPadX}}, Facts{}.key(plat::KeyPadX, 1), {}, "", false, false, -1, Press::End, 1},
+        {"Escape ends whatever is bound", {{false, Action::End, 0, 'Q'}, {false, Action::End, 1, 'Z'}},
+         Facts{}.key(plat::KeyEscape, 1), {}, "", false, false, -1, Press::End, 1},
+        {"the pad's Back too", {{true, Action::End, 0, plat::KeyPadX}}, Facts{}.key(plat::KeyPadBack, 1), {}, "", false, false, -1, Press::End, 1},
+        {"Enter bound to walk still chooses in a menu", {{false, Action::Forward, 0, plat::KeyEnter}},
+         Facts{}.key(plat::KeyEnter, 1), {}, "F", false, false, -1, Press::Choose, 1},
+        {"both ways to pause taken away: F1 still pauses", {{false, Action::Pause, 0, NoControl}, {false, Action::Pause, 1, NoControl}},
+         Facts{}.key(plat::KeyF1, 1), {}, "", false, false, -1, Press::Help, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Controls controls = defaultControls();
+        for (const Bound& b : c.binds) bind(controls, b.pad, b.action, b.slot, b.control);
+        InputCarry carry;
+        FrameInput in = toInput(c.facts.d, controls, c.stance, carry);
+        EXPECT_EQ(walked(in), c.walk);
+        EXPECT_EQ(in.fire, c.fire);
+        EXPECT_EQ(in.altFire, c.altFire);
+        EXPECT_EQ(in.weapon, c.weapon);
+        if (c.press != Press::count) EXPECT_EQ(in.pressed(c.press), c.presses);
+        controls = defaultControls();  // Standard
+        InputCarry again;
+        EXPECT_EQ(toInput(c.facts.d, controls, c.stance, again), through(c.facts.d, c.stance)) << "Standard";
+    }
+}
+
+// What bind says and does: a swap gives the old place the slot's old control, within one action
+// too; binding what is there already, or clearing, takes nothing from anyone.
+TEST(Input, BindingSwapsAndSaysWhoLostTheControl) {
+    Controls c = defaultControls();
+    EXPECT_EQ(bind(c, false, Action::Fire, 0, 'W'), Action::Forward);
+    EXPECT_EQ(c.keys[size_t(Action::Fire)], (Slots{'W', NoControl}));
+    EXPECT_EQ(c.keys[size_t(Action::Forward)], (Slots{mouse(1), plat::KeyUp}));
+    EXPECT_EQ(bind(c, false, Action::Forward, 0, plat::KeyUp), Action::count) << "within one action";
+    EXPECT_EQ(c.keys[size_t(Action::Forward)], (Slots{plat::KeyUp, mouse(1)}));
+    EXPECT_EQ(bind(c, false, Action::Forward, 0, plat::KeyUp), Action::count);
+    EXPECT_EQ(bind(c, false, Action::Weapon1, 1, 'S'), Action::Backward) << "into an empty slot";
+    EXPECT_EQ(c.keys[size_t(Action::Backward)], (Slots{NoControl, plat::KeyDown}));
+    EXPECT_EQ(bind(c, false, Action::Weapon1, 0, NoControl), Action::count);
+    EXPECT_EQ(c.keys[size_t(Action::Weapon1)], (Slots{NoControl, 'S'}));
+    EXPECT_EQ(c.keys[size_t(Action::Backward)], (Slots{NoControl, plat::KeyDown})) << "clearing frees, swaps nothing";
+    EXPECT_EQ(bind(c, true, Action::Fire, 0, plat::KeyPadLeftShoulder), Action::PreviousWeapon) << "the pad's column";
+    EXPECT_EQ(c.pad[size_t(Action::PreviousWeapon)], (Slots{plat::KeyPadRightTrigger, NoControl}));
+    // The ways out and the help are never bound; each column takes only its own controls.
+    for (Control never : {int(plat::KeyEscape), int(plat::KeyF1), 0x7A, int(plat::KeyPadA), 0, 0x3A})
+        EXPECT_FALSE(bindableKey(never)) << never;
+    for (Control never : {int(plat::KeyPadBack), int('W'), mouse(1), 0xD3}) EXPECT_FALSE(bindablePad(never)) << never;
+    for (Control key : {int('W'), 0xA0, 0x60, mouse(5), mouse(plat::WheelDown), int(plat::KeyEnter)}) EXPECT_TRUE(bindableKey(key)) << key;
+    for (Control b : {int(plat::KeyPadA), int(plat::KeyPadStart), int(plat::KeyPadLeftTrigger), int(plat::KeyPadRightStick)})
+        EXPECT_TRUE(bindablePad(b)) << b;
+}
+
+// A trigger bound to a press counts each pull once, however long it is held.
+TEST(Input, ATriggerPullIsOnePress) {
+    Controls c = defaultControls();
+    bind(c, true, Action::NextWeapon, 0, plat::KeyPadLeftTrigger);
+    InputCarry carry;
+    std::vector<int> weapons;
+    for (float pull : {1.0f, 1.0f, 0.1f, 0.8f}) weapons.push_back(toInput(Facts{}.pad(0, 0, 0, 0, pull).d, c, Stance{0, 0}, carry).weapon);
+    EXPECT_EQ(weapons, (std::vector<int>{1, -1, -1, 1}));
+}
+
+// With the pointer aiming, the figure faces the pointer, the shorter way round, wherever it
+// faced before; on the figure itself the facing stays; a leaning right stick aims instead; the
+// mouse's travel turns nothing; and the record says the pointer aims.
+TEST(Input, ThePointerAimsTheFigure) {
+    struct Case {
+        const char* what;
+        int x, y, side;
+        int turn;
+    } cases[] = {
+        {"straight up", 512, 284, 0, 0},
+        {"right", 612, 384, 0, 90},
+        {"down", 512, 484, 0, 180},
+        {"left", 412, 384, 0, -90},
+        {"up and right", 612, 284, 0, 45},
+        {"just above the figure's body", 512, 367, 90, -90},
+        {"left, from a facing of 100: the short way", 412, 384, 100, 170},
+        {"up, from 350", 512, 0, 350, 10},
+        {"right, from many turns away", 1023, 384, 720 + 45, 45},
+        {"on the figure's middle: the facing stays", 512, 384, 123, 0},
+        {"on its body", 522, 374, 123, 0},
+        {"just off its body", 524, 372, 0, 45},
+        {"the screen's corner", 0, 0, 0, -53},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::Devices d;
+        d.pointerX = c.x, d.pointerY = c.y, d.travelX = 40;
+        FrameInput in = through(d, Stance{c.side, 0, true, 512, 384});
+        EXPECT_EQ(in.turn, c.turn);
+        EXPECT_TRUE(in.aimAtPointer);
+    }
+    plat::Devices d;
+    d.pointerX = 612, d.pointerY = 384;
+    d.pad = true, d.rightX = -1;
+    EXPECT_EQ(through(d, Stance{0, 0, true, 512, 384}).turn, -90) << "the stick leaning aims";
+    d.rightX = 0.1f;
+    EXPECT_EQ(through(d, Stance{0, 0, true, 512, 384}).turn, 90) << "the stick at rest leaves it to the pointer";
+    EXPECT_FALSE(through(d, Stance{0, 0, false, 512, 384}).aimAtPointer);
+}
+
+// The names settings.txt keeps the controls by, both ways, for every control a column takes.
+TEST(Input, EveryBindableControlHasANameThatReadsBack) {
+    int named = 0;
+    for (Control c = 1; c < MouseControl + plat::MouseButtons; ++c) {
+        if (!bindableKey(c) && !bindablePad(c)) continue;
+        Control back = NoControl;
+        ASSERT_TRUE(controlNamed(controlName(c), back)) << c << " " << controlName(c);
+        EXPECT_EQ(back, c) << controlName(c);
+        ++named;
+    }
+    EXPECT_GT(named, 100);
+    Control c = 1;
+    EXPECT_TRUE(controlNamed("-", c));
+    EXPECT_EQ(c, NoControl);
+    for (const char* none : {"", "Mouse0", "Mouse8", "Pad", "Keypad10", "W ", "Ü", "\xFF"}) EXPECT_FALSE(controlNamed(none, c)) << none;
+    // Written by hand, a name may come in any case.
+    for (auto [name, control] : {std::pair{"w", int('W')}, {"leftshift", 0xA0}, {"MOUSE4", mouse(4)}, {"padrt", int(plat::KeyPadRightTrigger)}}) {
+        EXPECT_TRUE(controlNamed(name, c)) << name;
+        EXPECT_EQ(c, control) << name;
+    }
 }
 
 // A weapon key tapped for a few milliseconds between two frames (down and up before the next

@@ -216,6 +216,10 @@ TEST_F(PauseFixture, MenuKeysChangeTheSettingsAndEnd) {
         plat::KeyLeft,   // English, round from the first
         plat::KeyDown,   // Anzeige
         plat::KeyEnter,  // ausführlich
+        plat::KeyDown,   // Zielen
+        plat::KeyRight,  // Zeiger
+        plat::KeyDown,   // Steuerung
+        plat::KeyDown,   // Hilfe
         plat::KeyDown,   // Spiel beenden
         'S',             // round to Weiter
         'W',             // back to Spiel beenden
@@ -229,29 +233,29 @@ TEST_F(PauseFixture, MenuKeysChangeTheSettingsAndEnd) {
     EXPECT_EQ(rec.volume, 80);
     EXPECT_EQ(PlayerSettings.sensitivity, 150);
     EXPECT_TRUE(rec.full);
-    EXPECT_EQ(readSettings(SettingsFile), (Settings{80, 150, true, Language::English, true}));
+    EXPECT_EQ(readSettings(SettingsFile), (Settings{80, 150, true, Language::English, true, true}));
     EXPECT_EQ(rec.presents, int(steps.size()));
 }
 
 // The menu by mouse: pointing selects, a click on "<" lowers a value, one further right raises
 // it, a click on Weiter resumes once the button is up, and the turn starts from the centre.
 TEST_F(PauseFixture, MenuByMouseAndResumingWaitsForTheButton) {
-    ScreenWidth = 640, ScreenHeight = 480;  // rows 48 high from y 120, x 56 to 584; values from 392
+    ScreenWidth = 640, ScreenHeight = 480;  // rows 24 high from y 144, x 188 to 452; values from 356
     startPlay();
     struct Step {
         int x, y;
         bool click, held;
     } steps[] = {
-        {420, 127 + 48 * 2, true, false},  // "<" of Mausempfindlichkeit: 0,75
-        {420, 127 + 48 * 1, true, false},  // "<" of Lautstärke: 90 %
-        {560, 127 + 48 * 1, true, false},  // right of it: 100 %
-        {560, 127 + 48 * 1, true, false},  // stays at 100 %
-        {420, 127 + 48 * 4, true, false},  // Sprache: English, wherever the click
-        {100, 127 + 48 * 5, true, false},  // Anzeige: ausführlich
-        {100, 127 + 48 * 5, true, false},  // and back: einfach
-        {100, 127, true, true},            // Weiter, held down
-        {100, 127, false, true},           // still held: still paused
-        {100, 127, false, false},
+        {380, 151 + 24 * 2, true, false},  // "<" of Mausempfindlichkeit: 0,75
+        {380, 151 + 24 * 1, true, false},  // "<" of Lautstärke: 90 %
+        {440, 151 + 24 * 1, true, false},  // right of it: 100 %
+        {440, 151 + 24 * 1, true, false},  // stays at 100 %
+        {380, 151 + 24 * 4, true, false},  // Sprache: English, wherever the click
+        {200, 151 + 24 * 5, true, false},  // Anzeige: ausführlich
+        {200, 151 + 24 * 5, true, false},  // and back: einfach
+        {200, 151, true, true},            // Weiter, held down
+        {200, 151, false, true},           // still held: still paused
+        {200, 151, false, false},
     };
     std::string shown;
     rec.onPresent = [&](int n) {

@@ -111,7 +111,8 @@ TEST_F(Screens, EnglishOnEveryScreenOnceChosen) {
 
     EXPECT_EQ(strings(menu), (std::vector<std::string>{"Paused", "Resume", "", "Volume", "< 100 % >", "Mouse sensitivity",
                                                        "< 1,00 >", "Full screen", "Off", "Language", "English",
-                                                       "Heads-up display", "detailed", "End game", ""}));
+                                                       "Heads-up display", "detailed", "Aiming", "turn", "Controls", "",
+                                                       "Help", "", "End game", ""}));
     EXPECT_EQ(strings(score), std::vector<std::string>{"Score: " + std::to_string(Player->EP)});
 }
 
@@ -124,8 +125,9 @@ TEST_F(Screens, GermanAsEverWithoutAChoice) {
                                         "Steuere die braune Figur in der Mitte"}));
     EXPECT_EQ(strings(menu), (std::vector<std::string>{"Pause", "Weiter", "", "Lautstärke", "< 100 % >", "Mausempfindlichkeit",
                                                        "< 1,00 >", "Vollbild", "Aus", "Sprache", "Deutsch", "Anzeige",
-                                                       "einfach", "Spiel beenden", ""}));
-    EXPECT_EQ(menu[0].call.a, (1024 - 80 * 3) / 2);  // the title where it always was
+                                                       "einfach", "Zielen", "Drehen", "Steuerung", "", "Hilfe", "",
+                                                       "Spiel beenden", ""}));
+    EXPECT_EQ(menu[0].call.a, (1024 - 80 * 2) / 2);  // the title in the middle, at the scale the ten rows fit
     EXPECT_EQ(strings(score), std::vector<std::string>{"Score: " + std::to_string(Player->EP)});
 }
 

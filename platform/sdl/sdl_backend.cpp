@@ -340,29 +340,66 @@ void SdlBackend::closeGraphics() {
 
 // --- frame ---------------------------------------------------------------------------------
 
+// The keys the game knows by their place (keyName), by SDL's number of that place.
+struct Place {
+    SDL_Scancode sc;
+    int vk;
+};
+constexpr Place places[] = {
+    {SDL_SCANCODE_0, '0'}, {SDL_SCANCODE_RETURN, KeyEnter}, {SDL_SCANCODE_KP_ENTER, KeyEnter},
+    {SDL_SCANCODE_ESCAPE, KeyEscape}, {SDL_SCANCODE_BACKSPACE, KeyBackspace}, {SDL_SCANCODE_TAB, 9},
+    {SDL_SCANCODE_SPACE, KeySpace}, {SDL_SCANCODE_PAUSE, KeyPause}, {SDL_SCANCODE_CAPSLOCK, 0x14},
+    {SDL_SCANCODE_PAGEUP, 0x21}, {SDL_SCANCODE_PAGEDOWN, 0x22}, {SDL_SCANCODE_END, 0x23}, {SDL_SCANCODE_HOME, 0x24},
+    {SDL_SCANCODE_LEFT, KeyLeft}, {SDL_SCANCODE_UP, KeyUp}, {SDL_SCANCODE_RIGHT, KeyRight}, {SDL_SCANCODE_DOWN, KeyDown},
+    {SDL_SCANCODE_INSERT, 0x2D}, {SDL_SCANCODE_DELETE, KeyDelete},
+    {SDL_SCANCODE_KP_0, 0x60}, {SDL_SCANCODE_KP_1, 0x61}, {SDL_SCANCODE_KP_2, 0x62}, {SDL_SCANCODE_KP_3, 0x63},
+    {SDL_SCANCODE_KP_4, 0x64}, {SDL_SCANCODE_KP_5, 0x65}, {SDL_SCANCODE_KP_6, 0x66}, {SDL_SCANCODE_KP_7, 0x67},
+    {SDL_SCANCODE_KP_8, 0x68}, {SDL_SCANCODE_KP_9, 0x69}, {SDL_SCANCODE_KP_MULTIPLY, 0x6A},
+    {SDL_SCANCODE_KP_PLUS, 0x6B}, {SDL_SCANCODE_KP_MINUS, 0x6D}, {SDL_SCANCODE_KP_PERIOD, 0x6E},
+    {SDL_SCANCODE_KP_DIVIDE, 0x6F},
+    {SDL_SCANCODE_F1, 0x70}, {SDL_SCANCODE_F2, 0x71}, {SDL_SCANCODE_F3, 0x72}, {SDL_SCANCODE_F4, 0x73},
+    {SDL_SCANCODE_F5, 0x74}, {SDL_SCANCODE_F6, 0x75}, {SDL_SCANCODE_F7, 0x76}, {SDL_SCANCODE_F8, 0x77},
+    {SDL_SCANCODE_F9, 0x78}, {SDL_SCANCODE_F10, 0x79}, {SDL_SCANCODE_F12, 0x7B},
+    {SDL_SCANCODE_LSHIFT, 0xA0}, {SDL_SCANCODE_RSHIFT, 0xA1}, {SDL_SCANCODE_LCTRL, 0xA2}, {SDL_SCANCODE_RCTRL, 0xA3},
+    {SDL_SCANCODE_LALT, 0xA4}, {SDL_SCANCODE_RALT, 0xA5},
+    {SDL_SCANCODE_SEMICOLON, 0xBA}, {SDL_SCANCODE_EQUALS, 0xBB}, {SDL_SCANCODE_COMMA, 0xBC}, {SDL_SCANCODE_MINUS, 0xBD},
+    {SDL_SCANCODE_PERIOD, 0xBE}, {SDL_SCANCODE_SLASH, 0xBF}, {SDL_SCANCODE_GRAVE, 0xC0},
+    {SDL_SCANCODE_LEFTBRACKET, 0xDB}, {SDL_SCANCODE_BACKSLASH, 0xDC}, {SDL_SCANCODE_RIGHTBRACKET, 0xDD},
+    {SDL_SCANCODE_APOSTROPHE, 0xDE}, {SDL_SCANCODE_NONUSBACKSLASH, 0xE2},
+};
+// F11 is the window's own (the full screen) and never reaches the game.
+
 static int windowsKey(SDL_Scancode sc) {
     // Letters and digits by their place on the keyboard, so WASD works on any layout.
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
     if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
-    switch (sc) {
-        case SDL_SCANCODE_0: return '0';
-        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return KeyEnter;
-        case SDL_SCANCODE_ESCAPE: return KeyEscape;
-        case SDL_SCANCODE_SPACE: return KeySpace;
-        case SDL_SCANCODE_LEFT: return KeyLeft;
-        case SDL_SCANCODE_UP: return KeyUp;
-        case SDL_SCANCODE_RIGHT: return KeyRight;
-        case SDL_SCANCODE_DOWN: return KeyDown;
-        case SDL_SCANCODE_PAUSE: return KeyPause;
-        default: return -1;
-    }
+    for (const Place& p : places)
+        if (p.sc == sc) return p.vk;
+    return -1;
+}
+
+static SDL_Scancode placeOf(int vk) {
+    if (vk >= 'A' && vk <= 'Z') return SDL_Scancode(SDL_SCANCODE_A + (vk - 'A'));
+    if (vk >= '1' && vk <= '9') return SDL_Scancode(SDL_SCANCODE_1 + (vk - '1'));
+    for (const Place& p : places)
+        if (p.vk == vk) return p.sc;
+    return SDL_SCANCODE_UNKNOWN;
 }
 
 // SDL numbers the buttons left 1, middle 2, right 3; the game's numbering has right 2.
+// The side buttons (X1, X2) are 4 and 5 in both.
 static int gameButton(int sdlButton) {
     if (sdlButton == SDL_BUTTON_RIGHT) return 2;
     if (sdlButton == SDL_BUTTON_MIDDLE) return 3;
     return sdlButton;
+}
+
+// A notch of the wheel is a press of its button; a wheel that turns the other way round
+// (natural scrolling) says so, and its notches count the way the finger moved.
+static void wheel(SdlState& s, const SDL_MouseWheelEvent& w) {
+    int notches = w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.y : w.y;
+    if (notches > 0) s.buttonHits[WheelUp] += notches;
+    if (notches < 0) s.buttonHits[WheelDown] -= notches;
 }
 
 static void pointerMotion(SdlState& s, const SDL_MouseMotionEvent& m) {
@@ -407,7 +444,7 @@ static void keyDown(SdlState& s, const SDL_KeyboardEvent& k) {
 
 static void button(SdlState& s, const SDL_MouseButtonEvent& e) {
     int b = gameButton(e.button);
-    if (b < 0 || b >= 8) return;
+    if (b < 1 || b >= WheelUp) return;
     s.buttons[b] = e.type == SDL_MOUSEBUTTONDOWN;
     if (s.buttons[b]) ++s.buttonHits[b];
 }
@@ -421,6 +458,7 @@ static void handleEvent(SdlState& s, const SDL_Event& e) {
         case SDL_MOUSEMOTION: pointerMotion(s, e.motion); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: button(s, e.button); break;
+        case SDL_MOUSEWHEEL: wheel(s, e.wheel); break;
         default: padEvent(s, e); break;
     }
 }
@@ -776,7 +814,7 @@ void SdlBackend::releaseCanvas(Canvas* c) {
 bool SdlBackend::keyDown(int vk) { return st->keys.down(vk); }
 int SdlBackend::keyHits(int vk) { return st->keys.take(vk); }
 int SdlBackend::mouseX() { return st->pointerX; }
-bool SdlBackend::mouseDown(int button) { return button >= 0 && button < 8 && st->buttons[button]; }
+bool SdlBackend::mouseDown(int button) { return button >= 0 && button < MouseButtons && st->buttons[button]; }
 
 void SdlBackend::readDevices(Devices& d) {
     SdlState& s = *st;
@@ -786,13 +824,31 @@ void SdlBackend::readDevices(Devices& d) {
 }
 int SdlBackend::padLosses() { return std::exchange(st->pads.losses, 0); }
 void SdlBackend::rumble(double strength, int ms) { padRumble(st->pads, strength, ms); }
-int SdlBackend::mouseHits(int button) { return button >= 0 && button < 8 ? std::exchange(st->buttonHits[button], 0) : 0; }
+int SdlBackend::mouseHits(int button) {
+    return button >= 0 && button < MouseButtons ? std::exchange(st->buttonHits[button], 0) : 0;
+}
 int SdlBackend::mouseY() { return st->pointerY; }
 int SdlBackend::focusLosses() { return std::exchange(st->focusLosses, 0); }
 bool SdlBackend::focused() { return st->window && (SDL_GetWindowFlags(st->window) & SDL_WINDOW_INPUT_FOCUS); }
 void SdlBackend::setVolume(int percent) { setMasterVolume(st->audio, percent); }
 bool SdlBackend::fullscreen() { return st->fullscreen; }
 void SdlBackend::setFullscreen(bool on) { switchFullscreen(*st, on); }
+
+// The layout's name for the place, where the font draws all of it: "Z", "Ö", "#". SDL names a
+// letter key by its small letter where the letter is no ASCII one; keys show capitals.
+std::string SdlBackend::keyLabel(int vk) {
+    SDL_Scancode sc = placeOf(vk);
+    if (sc == SDL_SCANCODE_UNKNOWN || !st->videoUp) return {};
+    std::string label = SDL_GetKeyName(SDL_GetKeyFromScancode(sc));
+    const std::pair<const char*, const char*> capitals[] = {{"\xC3\xA4", "\xC3\x84"}, {"\xC3\xB6", "\xC3\x96"}, {"\xC3\xBC", "\xC3\x9C"}};
+    for (const auto& [small, capital] : capitals)
+        if (label == small) return capital;
+    for (const char* drawn : {"\xC3\x84", "\xC3\x96", "\xC3\x9C", "\xC3\x9F"})
+        if (label == drawn) return label;
+    bool ascii = !label.empty() && std::all_of(label.begin(), label.end(), [](char c) { return c >= 32 && c < 127; });
+    return ascii ? label : std::string();
+}
+
 // Loading stages ask between pieces of their work; collecting the window's events at most
 // every few milliseconds keeps that cheap while a close request is still seen at once.
 bool SdlBackend::quitRequested() {

@@ -48,6 +48,7 @@ struct SdlBackend : Backend {
     bool quitRequested() override;
     int32_t millis() override;
     void showError(const std::string& title, const std::string& message) override;
+    std::string keyLabel(int vk) override;
     bool canvasesOffered() override;
     Canvas* createCanvas(int w, int h) override;
     bool drawInto(Canvas* c) override;

@@ -167,6 +167,8 @@ int padKey(int button) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyPadRight;
         case SDL_CONTROLLER_BUTTON_START: return KeyPadStart;
         case SDL_CONTROLLER_BUTTON_BACK: return KeyPadBack;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return KeyPadLeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return KeyPadRightStick;
         default: return -1;
     }
 }

@@ -104,8 +104,8 @@ struct SdlState {
     std::vector<int> indices;
 
     KeyCounter keys;
-    bool buttons[8] = {};
-    int buttonHits[8] = {};
+    bool buttons[MouseButtons] = {};
+    int buttonHits[MouseButtons] = {};
     int pointerX = 0, pointerY = 0;
     bool relative = false, quit = false;
     int travelX = 0;  // sideways travel of the hidden pointer since readDevices
