@@ -71,7 +71,7 @@ void drawCrosshair(int x, int y) {
     struct Arm {
         int dx, dy, w, h;
     };
-    constexpr Arm arms[] = {{-10, -1, 6, 2}, {4, -1, 6, 2}, {-1, -10, 2, 6}, {-1, 4, 2, 6}, {-1, -1, 2, 2}};
+    constexpr Arm arms[] = {{-14, -1, 8, 2}, {6, -1, 8, 2}, {-1, -14, 2, 8}, {-1, 6, 2, 8}, {-1, -1, 2, 2}};
     plat::setRotation(0);
     plat::setColor(0, 0, 0);
     plat::setAlpha(0.6);

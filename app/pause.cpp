@@ -108,9 +108,10 @@ void change(int item, int dir) {
     keepSettings();
 }
 
+// A page opens with nothing chosen by the pointer: where it rests selects nothing until it moves.
 void open(Menu& m, Page page) {
     m.page = page;
-    if (page == Page::Controls) m.controls = ControlsPage{};
+    if (page == Page::Controls) m.controls = ControlsPage{}, m.controls.pointerX = m.pointerX, m.controls.pointerY = m.pointerY;
     if (page == Page::Help) m.help = HelpPage{};
 }
 

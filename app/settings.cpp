@@ -47,12 +47,19 @@ constexpr const char* actionNames[ActionCount] = {"forward", "backward", "left",
 // so a file that grew without end costs no more than these.
 constexpr int mostBindingLines = 200;
 
-// A binding line as read: its column, its action and its controls.
+// A binding line as read: its column, its action and its controls by place ("-" keeps a place
+// empty before one that is bound).
 struct BindingLine {
+    std::string text;
     bool pad = false;
     size_t action = 0;
     std::vector<Control> controls;
 };
+
+// A line of the file in a message, cut short.
+std::string quoted(const std::string& line) {
+    return "the line \"" + plat::visible(line.substr(0, 60)) + (line.size() > 60 ? "..." : "") + "\"";
+}
 
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> w;
@@ -67,17 +74,19 @@ std::vector<std::string> words(const std::string& line) {
 // Why the line is no binding the game can use; empty when it is one.
 std::string parseBinding(const std::string& line, BindingLine& b) {
     std::vector<std::string> w = words(line);
-    if (w.empty() || (w[0] != "key" && w[0] != "pad")) return "it is no setting of this version";
-    b.pad = w[0] == "pad";
-    auto named = std::find(std::begin(actionNames), std::end(actionNames), w.size() > 1 ? w[1] : "");
-    if (named == std::end(actionNames)) return "it names no action";
+    bool key = !w.empty() && plat::sameLetters(w[0], "key"), pad = !w.empty() && plat::sameLetters(w[0], "pad");
+    if (!key && !pad) return "is no setting of this version";
+    b.pad = pad;
+    std::string action = w.size() > 1 ? w[1] : "";
+    auto named = std::find_if(std::begin(actionNames), std::end(actionNames), [&](const char* n) { return plat::sameLetters(action, n); });
+    if (named == std::end(actionNames)) return "names no action";
     b.action = size_t(named - std::begin(actionNames));
-    if (w.size() > 2 + BindingsPerAction) return "it binds more than two controls";
+    if (w.size() > 2 + BindingsPerAction) return "binds more than two controls";
     for (size_t i = 2; i < w.size(); ++i) {
         Control c = NoControl;
-        if (!controlNamed(w[i], c)) return "\"" + w[i].substr(0, 40) + "\" names no key";
-        if (c != NoControl && !(b.pad ? bindablePad(c) : bindableKey(c))) return "\"" + w[i] + "\" cannot be bound there";
-        if (c != NoControl) b.controls.push_back(c);
+        if (!controlNamed(w[i], c)) return "names no key \"" + plat::visible(w[i].substr(0, 40)) + "\"";
+        if (c != NoControl && !(b.pad ? bindablePad(c) : bindableKey(c))) return "binds \"" + w[i] + "\", which cannot be bound there";
+        b.controls.push_back(c);
     }
     return {};
 }
@@ -94,15 +103,18 @@ Controls resolve(const std::vector<BindingLine>& lines, std::vector<std::string>
     for (const BindingLine& b : lines) {
         bool& done = set[b.pad][b.action];
         if (done) {
-            ignored.push_back(std::string(b.pad ? "pad " : "key ") + actionNames[b.action] + " is bound twice");
+            ignored.push_back(quoted(b.text) + " binds " + actionNames[b.action] + " a second time");
             continue;
         }
         Slots& slots = (b.pad ? c.pad : c.keys)[b.action];
-        size_t n = 0;
-        for (Control k : b.controls)
-            if (free(k)) slots[n++] = k, taken.push_back(k);
-            else ignored.push_back("\"" + controlName(k) + "\" is bound to more than one action");
-        done = n > 0 || b.controls.empty();
+        bool named = false, any = false;
+        for (size_t i = 0; i < b.controls.size(); ++i) {
+            Control k = b.controls[i];
+            named |= k != NoControl;
+            if (free(k)) slots[i] = k, taken.push_back(k), any = true;
+            else if (k != NoControl) ignored.push_back(quoted(b.text) + " binds " + controlName(k) + ", which a line before took");
+        }
+        done = any || !named;
     }
     for (int pad = 0; pad < 2; ++pad)
         for (size_t a = 0; a < ActionCount; ++a) {
@@ -122,7 +134,7 @@ Controls readBindings(plat::LineReader& in, std::vector<std::string>& ignored) {
     for (int n = 0; n < mostBindingLines; ++n) {
         std::string line = in.readLine();
         if (!in.error.empty()) {
-            ignored.push_back(in.error + "; the rest of the file is ignored");
+            ignored.push_back(in.error + ", and the rest of the file is not read");
             return resolve(lines, ignored);
         }
         if (line.empty() && in.atEnd()) return resolve(lines, ignored);
@@ -130,11 +142,12 @@ Controls readBindings(plat::LineReader& in, std::vector<std::string>& ignored) {
         if (w.empty() || w[0][0] == '#') continue;
         BindingLine b;
         std::string why = parseBinding(line, b);
+        b.text = line;
         if (why.empty()) lines.push_back(b);
-        else ignored.push_back("the line \"" + plat::visible(line.substr(0, 60)) + (line.size() > 60 ? "..." : "") + "\": " + why);
+        else ignored.push_back(quoted(line) + " " + why);
     }
     if (!in.readLine().empty() || !in.atEnd())
-        ignored.push_back("the lines after the first " + std::to_string(mostBindingLines) + " bindings are ignored");
+        ignored.push_back("the lines after the first " + std::to_string(mostBindingLines) + " bindings are not read");
     return resolve(lines, ignored);
 }
 
@@ -160,8 +173,8 @@ Settings readSettings(const std::string& file, std::string* unreadable, std::str
     }
     if (ignoredLines && !ignored.empty())
         *ignoredLines = "\"" + file + "\" " + plat::whereIs(file) + ": " + ignored.front() +
-                        (ignored.size() > 1 ? " (and " + std::to_string(ignored.size() - 1) + " more)" : "") +
-                        "; the game takes what it can read, and the defaults for the rest";
+                        (ignored.size() > 1 ? "; " + std::to_string(ignored.size() - 1) + " more bindings cannot be used either" : "") +
+                        ". The game plays with what it could read and the defaults for the rest";
     // A file that is not there (a dangling link neither) is the first start, not trouble.
     bool there = !plat::realPath(file).empty();
     if (!in.error.empty() && there) {
@@ -186,8 +199,10 @@ bool writeSettings(const std::string& file, const Settings& s) {
     for (int pad = 0; pad < 2 && ok; ++pad)
         for (size_t a = 0; a < ActionCount && ok; ++a) {
             std::string line = std::string(pad ? "pad " : "key ") + actionNames[a];
-            for (Control c : (pad ? s.controls.pad : s.controls.keys)[a])
-                if (c != NoControl) line += " " + controlName(c);
+            const Slots& slots = (pad ? s.controls.pad : s.controls.keys)[a];
+            size_t bound = slots.size();
+            while (bound > 0 && slots[bound - 1] == NoControl) --bound;
+            for (size_t i = 0; i < bound; ++i) line += " " + controlName(slots[i]);
             ok = out.writeLine(line);
         }
     if (!out.close() || !ok) {

@@ -24,20 +24,20 @@ trap 'rm -rf "$work"' EXIT
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# One run: prints "wall-seconds cpu-seconds"; the check must pass.
+# One run: prints "wall-seconds cpu-seconds"; the check must pass. Under perf, the wall time
+# is perf's own measure of the program (duration_time): perf's start, some 70 ms here, is no
+# part of the check.
 measure() {
-    local replay=$1 start end cpu
-    start=$(date +%s%N)
-    if command -v perf >/dev/null && perf stat -x, -e task-clock -o "$work/stat" true 2>/dev/null; then
-        perf stat -x, -e task-clock -o "$work/stat" "$program" --check-replay "$replay" >"$work/out" 2>&1 || return 1
-        end=$(date +%s%N)
-        cpu=$(awk -F, '/task-clock/ { print $1 / 1000 }' "$work/stat")
+    local replay=$1 start end
+    if command -v perf >/dev/null && perf stat -x, -e task-clock,duration_time -o "$work/stat" true 2>/dev/null; then
+        perf stat -x, -e task-clock,duration_time -o "$work/stat" "$program" --check-replay "$replay" >"$work/out" 2>&1 || return 1
+        awk -F, '/task-clock/ { cpu = $1 / 1000 } /duration_time/ { wall = $1 / 1e9 } END { printf "%.4f %.4f\n", wall, cpu }' "$work/stat"
     else
+        start=$(date +%s%N)
         /usr/bin/time -f "%U %S" -o "$work/stat" "$program" --check-replay "$replay" >"$work/out" 2>&1 || return 1
         end=$(date +%s%N)
-        cpu=$(awk '{ print $1 + $2 }' "$work/stat")
+        awk -v us=$(( (end - start) / 1000 )) '{ printf "%.4f %.4f\n", us / 1e6, $1 + $2 }' "$work/stat"
     fi
-    echo "$(( (end - start) / 1000 )) $cpu" | awk '{ printf "%.4f %.4f\n", $1 / 1e6, $2 }'
 }
 
 printf "%-20s %7s %9s %9s %8s %8s\n" replay frames wall-s cpu-s x-wall x-cpu

@@ -1,7 +1,10 @@
 // settings.txt: what the pause menu and Alt+Enter keep between runs, read line by line with
 // the default for whatever is missing or damaged, and left alone when it cannot be read.
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "app_fixture.h"
 
@@ -134,4 +137,114 @@ TEST_F(AppFixture, ChangesWhileWatchingAReplayAreNotWrittenDown) {
     Replaying = false;
     EXPECT_EQ(rec.volume, 20);
     EXPECT_EQ(readSettings(SettingsFile), (Settings{70, 100, false}));
+}
+
+namespace {
+
+constexpr Control mouse(int button) { return MouseControl + button; }
+
+// What the player's settings make of Escape, F1 and the pad's Back: the ways out and to the
+// help hold whatever the file binds.
+void expectWaysOut(const Settings& s) {
+    for (auto [vk, press] : {std::pair{int(plat::KeyEscape), Press::End}, {int(plat::KeyPadBack), Press::End},
+                             {int(plat::KeyF1), Press::Help}}) {
+        plat::Devices d;
+        d.presses[size_t(vk)] = 1, d.held[size_t(vk)] = 1;
+        InputCarry carry;
+        FrameInput in = toInput(d, s.controls, Stance{}, carry);
+        EXPECT_EQ(in.pressed(press), 1) << vk;
+        if (press == Press::Help) EXPECT_TRUE(in.pause);
+    }
+}
+
+}  // namespace
+
+// The aim and every binding come back as written: swapped keys, a cleared place, mouse buttons
+// and the wheel, pad buttons and triggers. The file names keys by their place and actions in
+// words that do not change with the language.
+TEST_F(AppFixture, BindingsRoundTrip) {
+    Settings s;
+    s.aimAtPointer = true;
+    bind(s.controls, false, Action::Fire, 0, 'W');
+    bind(s.controls, false, Action::Fire, 1, mouse(5));
+    bind(s.controls, false, Action::NextWeapon, 0, mouse(plat::WheelUp));
+    bind(s.controls, false, Action::PreviousWeapon, 1, mouse(plat::WheelDown));
+    bind(s.controls, false, Action::Weapon3, 0, NoControl);
+    bind(s.controls, false, Action::End, 0, 0xBA);
+    bind(s.controls, true, Action::Forward, 0, plat::KeyPadUp);
+    bind(s.controls, true, Action::Fire, 1, plat::KeyPadA);
+    bind(s.controls, true, Action::Pause, 0, plat::KeyPadRightTrigger);
+    for (const Settings& each : {s, Settings{}}) {
+        ASSERT_TRUE(writeSettings(SettingsFile, each));
+        std::string ignored;
+        EXPECT_EQ(readSettings(SettingsFile, nullptr, &ignored), each);
+        EXPECT_EQ(ignored, "");
+    }
+    ASSERT_TRUE(writeSettings(SettingsFile, s));
+    std::string text = bytesOf(SettingsFile);
+    for (const char* line : {"1 Zielen: 0 Drehen, 1 Zeiger\r\n", "key forward Mouse1 Up\r\n", "key fire W Mouse5\r\n",
+                             "key weapon3\r\n", "key nextweapon WheelUp\r\n", "key end Semicolon\r\n",
+                             "key previousweapon - WheelDown\r\n", "pad fire PadStart PadA\r\n", "pad pause PadRT\r\n", "pad end\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+}
+
+// Bindings of every wrong kind: the game takes what it can read, the defaults for the rest,
+// says what it ignored in one message, and the ways out stay whatever the file binds.
+TEST_F(AppFixture, BindingsThatCannotBeReadGiveTheDefaultsAndAreSaidOnce) {
+    const std::string head = "Tervana-Einstellungen\n100\n100\n0\n0\n0\n0\n";
+    const Controls defaults = defaultControls();
+    auto with = [&defaults](std::initializer_list<std::tuple<bool, Action, Slots>> changes) {
+        Controls c = defaults;
+        for (auto [pad, action, slots] : changes) (pad ? c.pad : c.keys)[size_t(action)] = slots;
+        return c;
+    };
+    std::string sameKeyEverywhere, thousandLines;
+    for (const char* action : {"forward", "backward", "left", "right", "fire", "altfire", "weapon1", "weapon2", "weapon3",
+                               "weapon4", "weapon5", "nextweapon", "previousweapon", "pause", "end"})
+        sameKeyEverywhere += "key " + std::string(action) + " K\n";
+    for (int i = 0; i < 1000; ++i) thousandLines += "key fire Mouse2\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        Controls want;
+        bool told;
+    } cases[] = {
+        {"none: a file of the version before", head, defaults, false},
+        {"by hand, in any case", head + "KEY Forward i\n# a comment\n\npad FIRE pada\n",
+         with({{false, Action::Forward, {'I', NoControl}}, {true, Action::Fire, {plat::KeyPadA, NoControl}}}), false},
+        {"an unknown key name", head + "key forward Wx Up\nkey fire J\n", with({{false, Action::Fire, {'J', NoControl}}}), true},
+        {"an unknown action", head + "key jump Space\n", defaults, true},
+        {"the same key for every action", head + sameKeyEverywhere, with({{false, Action::Forward, {'K', NoControl}}}), true},
+        {"a key taken by a line before", head + "key fire W\nkey forward W I\n",
+         with({{false, Action::Fire, {'W', NoControl}}, {false, Action::Forward, {NoControl, 'I'}}}), true},
+        {"an action bound twice", head + "key fire J\nkey fire L\n", with({{false, Action::Fire, {'J', NoControl}}}), true},
+        {"a thousand binding lines", head + thousandLines, with({{false, Action::Fire, {mouse(2), NoControl}}}), true},
+        {"a line of a megabyte", head + "key fire " + std::string(1000000, 'A') + "\nkey pause F\n",
+         with({{false, Action::Pause, {'F', NoControl}}}), true},
+        {"a line without end", head + "key pause F\nkey fire " + std::string((1 << 20) + 10, 'A'),
+         with({{false, Action::Pause, {'F', NoControl}}}), true},
+        {"a zero byte", head + std::string("key forward I\0junk\nkey fire J\n", 32),
+         with({{false, Action::Forward, {'I', NoControl}}, {false, Action::Fire, {'J', NoControl}}}), true},
+        {"lines of a later version", head + "colour 3\nkey fire W X Y\npad fire PadPaddle1\nkey fire J\n",
+         with({{false, Action::Fire, {'J', NoControl}}}), true},
+        {"a control of the other column", head + "key fire PadA\npad fire W\n", defaults, true},
+        {"the ways out bound", head + "key end Escape\nkey pause F1\npad end PadBack\n", defaults, true},
+        {"every binding cleared", head + sameKeyEverywhere.substr(0, 0) + "key pause\nkey end -\npad pause\n",
+         with({{false, Action::Pause, {NoControl, NoControl}}, {true, Action::Pause, {NoControl, NoControl}}}), false},
+    };
+    writeText("config.txt", "1024\n768\n0\n60\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(SettingsFile, c.text);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(Tapp::init(), 0);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(PlayerSettings.controls, c.want);
+        size_t lines = size_t(std::count(err.begin(), err.end(), '\n'));
+        EXPECT_EQ(lines, c.told ? 1u : 0u) << err;
+        if (c.told) EXPECT_NE(err.find("\"settings.txt\""), std::string::npos) << err;
+        EXPECT_LT(err.size(), 600u) << "said in a line, not echoed";
+        expectWaysOut(PlayerSettings);
+        resetGame();
+    }
 }
