@@ -376,3 +376,49 @@ TEST_F(AppFixture, ATappedWeaponKeyChoosesTheWeapon) {
     playFrame();
     EXPECT_EQ(Player->weapon, 3) << "it stays chosen";
 }
+
+// The places the game knows beyond letters and digits reach it as their keys; the side
+// buttons as 4 and 5; the wheel as presses of 6 and 7, a notch each, counted the way the
+// finger moved on a wheel that says it is flipped; and a key shows what the layout prints.
+TEST_F(SdlTappedKey, MoreKeysTheSideButtonsAndTheWheel) {
+    plat::Devices d;
+    sdl.readDevices(d);
+    for (SDL_Scancode sc : {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_KP_7, SDL_SCANCODE_F1, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_TAB})
+        key(SDL_KEYDOWN, sc);
+    auto mouseEvent = [](Uint32 type, Uint8 button) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    auto wheel = [](int y, Uint32 direction) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y, e.wheel.direction = direction;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    mouseEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1);
+    mouseEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X2);
+    mouseEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_X2);
+    wheel(2, SDL_MOUSEWHEEL_NORMAL);
+    wheel(-1, SDL_MOUSEWHEEL_NORMAL);
+    wheel(1, SDL_MOUSEWHEEL_FLIPPED);
+    sdl.present();
+    sdl.readDevices(d);
+    for (int vk : {0xA0, 0x67, int(plat::KeyF1), 0xBA, 9}) {
+        EXPECT_TRUE(d.held[size_t(vk)]) << vk;
+        EXPECT_EQ(d.presses[size_t(vk)], 1) << vk;
+    }
+    EXPECT_TRUE(d.buttonHeld[4] && d.buttonHeld[5]) << "X2 pressed and let go since the last frame";
+    EXPECT_EQ(d.buttonPresses[4] + d.buttonPresses[5], 2);
+    EXPECT_EQ(d.buttonPresses[plat::WheelUp], 2);
+    EXPECT_EQ(d.buttonPresses[plat::WheelDown], 2);
+    EXPECT_TRUE(d.buttonHeld[plat::WheelUp]) << "a notch holds its button for the frame";
+    sdl.readDevices(d);
+    EXPECT_FALSE(d.buttonHeld[plat::WheelUp]);
+    EXPECT_TRUE(d.buttonHeld[4]) << "X1 is still down";
+    EXPECT_EQ(sdl.keyLabel('A'), "A");
+    EXPECT_EQ(sdl.keyLabel(0xBA), ";");
+    EXPECT_EQ(sdl.keyLabel(0xFF), "") << "no key there";
+}

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -125,6 +126,40 @@ TEST_F(Replays, ARecordedRunChecksFrameForFrameWithItsScore) {
     Outcome o = check("last.replay");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(mentions(o.out, "200 frames, score " + std::to_string(score))) << o.out;
+}
+
+// A run played with keys of the player's own and the pointer aiming checks frame for frame,
+// whatever the folder's settings say when it is checked: the replay holds what the player
+// asked for, not which key asked it; each frame says that the pointer aimed.
+TEST_F(Replays, ARunWithControlsOfThePlayersOwnAndThePointerAimingChecks) {
+    crowdedIsland();
+    ASSERT_FALSE(HasFatalFailure());
+    bind(PlayerSettings.controls, false, Action::Forward, 0, 'I');
+    bind(PlayerSettings.controls, false, Action::Fire, 0, 'F');
+    bind(PlayerSettings.controls, false, Action::Weapon2, 0, MouseControl + 4);
+    PlayerSettings.aimAtPointer = true;
+    startPlay();
+    rec.clockStepPerPresent = 16;
+    for (int n = 1; n <= 150 && GameOver == 0; ++n) {
+        rec.held.clear(), rec.buttons.clear();
+        if (n <= 60) rec.held.insert('I');
+        if (n > 20 && n <= 120) rec.held.insert('F');
+        if (n > 80 && n <= 90) rec.buttons.insert(4);
+        rec.pointerX = 512 + int(200 * std::cos(n / 20.0)), rec.pointerY = 384 + int(200 * std::sin(n / 20.0));
+        if (n == 150) rec.hits[plat::KeyEscape] = 1;
+        playFrame();
+    }
+    recordEnd();
+    EXPECT_NE(Player->Side, 0) << "the pointer turned the figure";
+    EXPECT_GT(Shots.size() + BloodDecals.size(), 0u) << "F fired";
+    int32_t played = Player->EP;
+    PlayerSettings = Settings{};  // the folder's settings when the replay is checked
+    Outcome o = check("last.replay");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(mentions(o.out, "150 frames, score " + std::to_string(played))) << o.out;
+    int aiming = 0;
+    rewrite("last.replay", "copy.replay", [&aiming](uint32_t, FrameInput& in) { aiming += in.aimAtPointer; });
+    EXPECT_EQ(aiming, 150);
 }
 
 // A pause is not part of the run: a game that lost the focus, waited in the pause menu while
