@@ -184,6 +184,13 @@ struct ShellState {
     std::optional<StartCell> loadedStartCell;
     Settings playerSettings;
     InputCarry inputCarry;  // what reading the devices carries to the next frame (input.h)
+    // settings.txt (settings.cpp): the full screen as last seen, so that only a switch is
+    // written down; a file there but unreadable, kept in memory, and whether that was said.
+    bool shownFullscreen = false, settingsKeptInMemory = false, toldSettingsKept = false;
+    // The detailed display's word on an empty weapon (hud.cpp): whether the last frame asked
+    // the empty weapon to fire, and the frames of play its label still flashes.
+    bool emptyWasRefused = false;
+    int emptyFlashFrames = 0;
     bool operator==(const ShellState&) const = default;
 };
 extern ShellState shell;

@@ -22,9 +22,6 @@ std::string weaponLabel(int i) { return text(Text::WeaponLabel) + std::to_string
 // The detailed display's columns right of a full bar: the number, then the selected weapon's mark.
 constexpr int numberLeft = 282, markLeft = 330;
 
-bool wasRefused = false;  // the last frame asked the empty weapon to fire
-int flashFrames = 0;      // frames of play the refused weapon's label still flashes
-
 // What a request to fire with an empty weapon shows: as long as a short blink, whatever the
 // frame rate.
 int flashLength() { return std::max(1, (ScreenHertz > 0 ? ScreenHertz : 60) * 2 / 5); }
@@ -42,7 +39,7 @@ void drawDetails() {
     int w = std::clamp(Player->weapon, 0, 4);
     plat::setColor(255, 210, 0);
     plat::drawText("<", markLeft, 20 * w + 22);
-    if (flashFrames > 0) {
+    if (shell.emptyFlashFrames > 0) {
         plat::drawRect(0, 20 * w + 21, 26, 18);
         plat::setColor(200, 0, 0);
         plat::drawText(weaponLabel(w), 0, 20 * w + 22);
@@ -52,18 +49,18 @@ void drawDetails() {
 
 }  // namespace
 
-void startHud() { wasRefused = false, flashFrames = 0; }
+void startHud() { shell.emptyWasRefused = false, shell.emptyFlashFrames = 0; }
 
 // A request counts once when it starts: pressing the button on an empty weapon, running dry
 // while holding it, or choosing an empty weapon while holding it; holding on says nothing more.
 void hudFireRequest(bool wanted, bool selectedEmpty) {
     bool refused = wanted && selectedEmpty;
-    if (flashFrames > 0) --flashFrames;
-    if (refused && !wasRefused && PlayerSettings.detailedHud) {
+    if (shell.emptyFlashFrames > 0) --shell.emptyFlashFrames;
+    if (refused && !shell.emptyWasRefused && PlayerSettings.detailedHud) {
         plat::playSound(EmptyWeaponSound);
-        flashFrames = flashLength();
+        shell.emptyFlashFrames = flashLength();
     }
-    wasRefused = refused;
+    shell.emptyWasRefused = refused;
 }
 
 // Four arms around a gap and a dot, white on a dark edge, so it shows on sand and on grass.

@@ -212,21 +212,18 @@ bool writeSettings(const std::string& file, const Settings& s) {
     return true;
 }
 
-// The full screen as last seen, so that only a switch is written down: a full screen that
-// config.txt asks for is no choice of the player's.
-static bool shownFullscreen = false;
-// A settings.txt that is there but could not be read is left as it is: written over, it would
-// lose values the player chose for defaults the player never did. Changes then last until
-// the game ends, and the first one says so.
-static bool keptInMemory = false, toldKept = false;
-
+// The full screen as last seen is kept so that only a switch is written down: a full screen
+// that config.txt asks for is no choice of the player's. A settings.txt that is there but could
+// not be read is left as it is: written over, it would lose values the player chose for
+// defaults the player never did. Changes then last until the game ends, and the first one says
+// so. (ShellState holds the three.)
 static void keep(const Settings& s) {
     if (Replaying) return;  // watching a replay writes nothing into the folder, the settings neither
-    if (!keptInMemory) {
+    if (!shell.settingsKeptInMemory) {
         writeSettings(SettingsFile, s);
         return;
     }
-    if (!std::exchange(toldKept, true))
+    if (!std::exchange(shell.toldSettingsKept, true))
         plat::reportWarning("the settings changed in the game last until it ends: \"" + std::string(SettingsFile) +
                             "\" could not be read, so it is left as it is");
 }
@@ -241,16 +238,16 @@ void startSettings() {
     std::string unreadable, ignored;
     PlayerSettings = readSettings(SettingsFile, &unreadable, &ignored);
     if (!ignored.empty()) plat::reportWarning(ignored);
-    keptInMemory = !unreadable.empty(), toldKept = false;
-    if (keptInMemory) plat::reportWarning(unreadable + "; the game plays with the default settings and leaves the file as it is");
+    shell.settingsKeptInMemory = !unreadable.empty(), shell.toldSettingsKept = false;
+    if (shell.settingsKeptInMemory) plat::reportWarning(unreadable + "; the game plays with the default settings and leaves the file as it is");
     handOver(PlayerSettings);
     if (ScreenDepth == 0 && PlayerSettings.fullscreen) plat::setFullscreen(true);
-    shownFullscreen = plat::fullscreen();
+    shell.shownFullscreen = plat::fullscreen();
 }
 
 void keepSettings() {
-    if (plat::fullscreen() == shownFullscreen) return;
-    shownFullscreen = PlayerSettings.fullscreen = plat::fullscreen();
+    if (plat::fullscreen() == shell.shownFullscreen) return;
+    shell.shownFullscreen = PlayerSettings.fullscreen = plat::fullscreen();
     keep(PlayerSettings);
 }
 
