@@ -103,6 +103,7 @@ TEST_F(ControlsFixture, TheControlsPageBindsSwapsCancelsClearsAndRestores) {
     std::function<void()> check = [this] {
         EXPECT_EQ(keysOf(Action::Fire), (Slots{NoControl, NoControl}));
         EXPECT_EQ(keysOf(Action::Forward), (Slots{mouse(1), plat::KeyUp}));
+        EXPECT_EQ(keysOf(Action::Right), (Slots{'D', plat::KeyRight})) << "the arrow after Escape only moved";
         EXPECT_EQ(padOf(Action::Fire), (Slots{plat::KeyPadA, NoControl}));
         EXPECT_EQ(padOf(Action::AltFire), (Slots{plat::KeyPadRightTrigger, NoControl}));
         EXPECT_EQ(readSettings(SettingsFile).controls, PlayerSettings.controls);
