@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "app/input.h"
+#include "app/controls.h"
 #include "platform/platform.h"
 #include "state/input.h"
 #include "state/state.h"
@@ -46,6 +47,10 @@ void startPlay();
 void playFrame(const FrameInput& in);
 // One frame of play with the devices' input of this moment, recorded when a recording runs.
 void playFrame();
+// The devices of this frame, read once, as the player's input through the player's controls
+// and settings: the game's only reading of them (input.cpp). `pressed`, when given, gets the
+// controls pressed in the frame (pressedControls), for the controls page.
+FrameInput readInput(std::vector<Control>* pressed = nullptr);
 // The detailed display's word on an empty weapon (hud.cpp): startPlay forgets the last one;
 // playFrame tells, before the shots, whether the player asks to fire and the selected weapon
 // is empty, so that an attempt's start sounds EmptyWeaponSound once and flashes its label.

@@ -9,7 +9,6 @@
 
 #include "actors/actors.h"
 #include "app.h"
-#include "input.h"
 #include "pages.h"
 #include "texts.h"
 #include "world/world.h"

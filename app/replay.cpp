@@ -4,7 +4,6 @@
 #include "app.h"
 #include "playfolder.h"
 #include "silent.h"
-#include "input.h"
 #include "replay/format.h"
 #include "world/world.h"
 

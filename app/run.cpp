@@ -3,7 +3,6 @@
 #include "actors/actors.h"
 #include "app.h"
 #include "best.h"
-#include "input.h"
 #include "texts.h"
 #include "world/world.h"
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/input.h"
+#include "app/controls.h"
 #include "app_fixture.h"
 #include "platform/sdl/sdl_backend.h"
 

@@ -1,7 +1,8 @@
-// From the devices to the player's input: the one place where keys, buttons, pointer travel,
-// sticks and triggers become what the player asks for (state/input.h). What does what is the
-// player's table of controls: two bindings per action for the keyboard and mouse, two for the
-// pads, beside the fixed ways of the menus and out of the game, which no binding takes away.
+// The player's controls: the one place where keys, buttons, pointer travel, sticks and
+// triggers become what the player asks for (state/input.h). What does what is the player's
+// table of controls: two bindings per action for the keyboard and mouse, two for the pads,
+// beside the fixed ways of the menus and out of the game, which no binding takes away. The
+// shell reads the devices through them once a frame (readInput, app.h).
 #pragma once
 
 #include <array>
@@ -87,7 +88,3 @@ FrameInput toInput(const plat::Devices& d, const Controls& controls, const Stanc
 // The controls pressed in the frame, keys first, then the mouse's buttons and the triggers:
 // what the controls page binds.
 std::vector<Control> pressedControls(const plat::Devices& d, const InputCarry& before);
-
-// The devices of this frame, read once, as the player's input through the player's controls:
-// the game's only reading of them. `pressed`, when given, gets pressedControls.
-FrameInput readInput(std::vector<Control>* pressed = nullptr);
