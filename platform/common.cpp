@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <climits>
@@ -175,11 +176,111 @@ bool parseSeed(std::string_view text, uint32_t& seed) {
 
 // --- maths --------------------------------------------------------------------------------
 
+// The game's own sine, cosine and arc tangent, so that every system computes the same bits:
+// the C libraries of Linux and of Windows answer differently in the last bit for some angles,
+// and a replay recorded on one must play the same on the other. Only IEEE operations in a
+// fixed order (no library call but the exact fmod), to within an ulp or two of the true value.
+// Angles are reduced in degrees, where the quadrants are exact, and 0, 90, 180 and 270 give
+// exactly 0 and 1.
+
 static constexpr double degToRad = std::numbers::pi / 180.0;
 
-double sinDeg(double deg) { return std::sin(deg * degToRad); }
-double cosDeg(double deg) { return std::cos(deg * degToRad); }
-double atan2Deg(double y, double x) { return std::atan2(y, x) / degToRad; }
+// Sine and cosine of x radians for 0 <= x <= pi/4, by their Taylor series, whose terms there
+// fall below a tenth of an ulp by the last one kept.
+static double sinNear(double x) {
+    double z = x * x;
+    double p = -1.0 / 1307674368000 + z / 355687428096000;
+    p = 1.0 / 6227020800 + z * p;
+    p = -1.0 / 39916800 + z * p;
+    p = 1.0 / 362880 + z * p;
+    p = -1.0 / 5040 + z * p;
+    p = 1.0 / 120 + z * p;
+    p = -1.0 / 6 + z * p;
+    return x + x * z * p;
+}
+
+static double cosNear(double x) {
+    double z = x * x;
+    double q = 1.0 / 20922789888000 - z / 6402373705728000;
+    q = -1.0 / 87178291200 + z * q;
+    q = 1.0 / 479001600 + z * q;
+    q = -1.0 / 3628800 + z * q;
+    q = 1.0 / 40320 + z * q;
+    q = -1.0 / 720 + z * q;
+    q = 1.0 / 24 + z * q;
+    return 1.0 - 0.5 * z + z * z * q;
+}
+
+// The sine of r + 90 * quarter degrees for 0 <= r < 360.
+static double sineOfDegrees(double r, int quarter) {
+    int q = r >= 270 ? 3 : r >= 180 ? 2 : r >= 90 ? 1 : 0;
+    double x = r - 90.0 * q;  // exact: 90 q lies within a factor of two of r
+    q = (q + quarter) & 3;
+    // sin(x + 90 q): q 0 sin x, 1 cos x, 2 -sin x, 3 -cos x; beyond 45 degrees by the other
+    // function of 90 - x, exact too.
+    bool sine = q % 2 == 0;
+    double v = x <= 45 ? (sine ? sinNear(x * degToRad) : cosNear(x * degToRad))
+                       : (sine ? cosNear((90 - x) * degToRad) : sinNear((90 - x) * degToRad));
+    return q >= 2 ? 0.0 - v : v;  // 0.0 - 0.0 is 0, not -0
+}
+
+// A turn's whole circles taken off exactly, and a negative angle by the symmetries: adding
+// 360 to it would round off what a small angle has.
+static double sineOrCosine(double deg, bool cosine) {
+    if (!std::isfinite(deg)) return std::numeric_limits<double>::quiet_NaN();
+    double r = std::fmod(deg, 360.0);  // exact, with the sign of deg
+    if (!std::signbit(r)) return sineOfDegrees(r, cosine);
+    double v = sineOfDegrees(-r, cosine);
+    return cosine ? v : 0.0 - v;
+}
+
+double sinDeg(double deg) { return sineOrCosine(deg, false); }
+double cosDeg(double deg) { return sineOrCosine(deg, true); }
+
+// atan(k/16) for k = 0 to 16, correctly rounded.
+static constexpr double atanSixteenths[17] = {
+    0.0, 0.06241880999595735, 0.12435499454676144, 0.18534794999569476, 0.24497866312686414, 0.3028848683749714,
+    0.35877067027057225, 0.4124104415973873, 0.4636476090008061, 0.5123894603107377, 0.5585993153435624,
+    0.6022873461349642, 0.6435011087932844, 0.6823165548747481, 0.7188299996216245, 0.7531512809621944,
+    0.7853981633974483};
+
+// atan u for |u| <= 3/32 by its series, whose terms there fall below a tenth of an ulp by
+// the last one kept.
+static double atanNear(double u) {
+    double z = u * u;
+    double p = 1.0 / 17 - z / 19;
+    p = -1.0 / 15 + z * p;
+    p = 1.0 / 13 + z * p;
+    p = -1.0 / 11 + z * p;
+    p = 1.0 / 9 + z * p;
+    p = -1.0 / 7 + z * p;
+    p = 1.0 / 5 + z * p;
+    p = -1.0 / 3 + z * p;
+    return u + u * z * p;
+}
+
+// atan t for 0 <= t <= 1: near 0 by the series; else atan(c) of the nearest sixteenth c,
+// which is then no more than half again the result, plus atan of what is left,
+// (t - c) / (1 + t c), at most 1/32.
+static double atanUpToOne(double t) {
+    if (t < 3.0 / 32) return atanNear(t);
+    int k = int(t * 16 + 0.5);
+    double c = k / 16.0;
+    return atanSixteenths[k] + atanNear((t - c) / (1 + t * c));
+}
+
+// As std::atan2, in degrees: the quadrants by exact operations in degrees, zeros and
+// infinities as the C library has them.
+double atan2Deg(double y, double x) {
+    if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
+    double a = std::fabs(y), b = std::fabs(x), d;
+    if (a == 0 && b == 0) d = 0;
+    else if (std::isinf(a) && std::isinf(b)) d = 45;
+    else if (a <= b) d = atanUpToOne(a / b) / degToRad;
+    else d = 90 - atanUpToOne(b / a) / degToRad;
+    if (std::signbit(x)) d = 180 - d;
+    return std::signbit(y) ? -d : d;
+}
 
 // --- text to integer ----------------------------------------------------------------------
 

@@ -68,8 +68,8 @@ for walk in "74 137" "144 207" "214 277" "284 347"; do
 done
 [ -n "$scrolled" ] || fail "no walk with the left stick scrolled the ground"
 
-# The pause menu at 1024 x 768: its first row, Weiter, selected in yellow at (116, 204).
-yellow=$(convert "$(pic 365)" -crop 144x60+116+204 +repage -fill black +opaque 'rgb(255,210,0)' -fill white \
+# The pause menu at 1024 x 768: its first row, Weiter, selected in yellow at (248, 192).
+yellow=$(convert "$(pic 365)" -crop 144x60+248+192 +repage -fill black +opaque 'rgb(255,210,0)' -fill white \
     -opaque 'rgb(255,210,0)' -format '%[fx:mean*w*h]' info: | cut -d. -f1)
 [ "${yellow:-0}" -gt 180 ] || fail "unplugging the pad did not pause the game (no menu in frame 365)"
 grep -q 'the gamepad "Tervana virtual pad" that drove the player was unplugged' "$out" || fail "the unplug was not told: $(cat "$out")"

@@ -82,9 +82,11 @@ where() {
 }
 # The menu's selected row is yellow: its label "Weiter" lies at the left of the first row.
 menu_at() {  # menu_at W H: the menu shows in a picture of W x H at the window's place
+    # The scale grows with the screen as far as the ten rows (288 high, and the panel's 16) fit.
     local k=$(( ($1 / 320) < ($2 / 240) ? ($1 / 320) : ($2 / 240) ))
+    [ $k -le $(($2 / 304)) ] || k=$(($2 / 304))
     [ $k -ge 1 ] || k=1
-    local left=$(( ($1 - 264 * k) / 2 )) top=$(( ($2 - 216 * k) / 2 + 48 * k ))
+    local left=$(( ($1 - 264 * k) / 2 )) top=$(( ($2 - 288 * k) / 2 + 48 * k ))
     where
     [ "$(count "$shotname" "$((48 * k))x$((20 * k))+$((wx + left))+$((wy + top))" 'rgb(255,210,0)')" -gt $((20 * k * k)) ]
 }

@@ -7,7 +7,10 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <cstdint>
+#include <numbers>
 #include <random>
 #include <set>
 #include <string>
@@ -391,3 +394,73 @@ TEST(Png, BlackIsTransparentOnlyWhereAllChannelsAreZeroAndOnlyWithoutAlpha) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t bitsOf(double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// How many doubles lie between a and b.
+int64_t ulpsApart(double a, double b) {
+    int64_t x = int64_t(bitsOf(a)), y = int64_t(bitsOf(b));
+    if (x < 0) x = INT64_MIN - x;
+    if (y < 0) y = INT64_MIN - y;
+    return x > y ? x - y : y - x;
+}
+
+}  // namespace
+
+// The game's sine, cosine and arc tangent give the same bits on every system: these were taken
+// on Linux, and the Windows build's tests (under Wine) hold it to them. Each lies within a few
+// ulps of the C library's value, and the quadrants are exact.
+TEST(Degrees, TheSameBitsOnEverySystemCloseToTheTrueValues) {
+    struct Angle {
+        double deg;
+        uint64_t sin, cos;
+    } angles[] = {
+        {0.5, 0x3f81df37c4954c21ULL, 0x3fefffb02599c9cdULL},       {1, 0x3f91df0b2b89dd1eULL, 0x3feffec097f5af8aULL},
+        {33.3, 0x3fe191984d01e95bULL, 0x3feabeef145aa617ULL},      {45, 0x3fe6a09e667f3bccULL, 0x3fe6a09e667f3bcdULL},
+        {89.999, 0x3fefffffffeb111dULL, 0x3ef24d15211596efULL},    {123.456, 0x3feab2a9b25a9ab9ULL, 0xbfe1a43870d371f9ULL},
+        {-270.25, 0x3fefffec0960384eULL, 0x3f71df42eae296e2ULL},   {0.001, 0x3ef24d15211536dbULL, 0x3fefffffffeb111dULL},
+        {1000.125, 0xbfef806c25684ea9ULL, 0x3fc6807e1489cb33ULL},  {359.9, 0xbf5c98701025f245ULL, 0x3feffffcce4c8e64ULL},
+        {-0.1, 0xbf5c98701025eb1fULL, 0x3feffffcce4c8e64ULL},      {7.5e-7, 0x3e4c1c496a229e64ULL, 0x3fefffffffffffffULL},
+    };
+    for (const Angle& a : angles) {
+        SCOPED_TRACE(a.deg);
+        EXPECT_EQ(bitsOf(plat::sinDeg(a.deg)), a.sin);
+        EXPECT_EQ(bitsOf(plat::cosDeg(a.deg)), a.cos);
+    }
+    struct Turn {
+        double y, x;
+        uint64_t deg;
+    } turns[] = {
+        {1, 2, 0x403a90a731a61dc4ULL}, {-3, 0.25, 0xc0554f207e9a1e03ULL}, {1e-9, -1, 0x40667fffffe13d54ULL},
+        {-7, -7, 0xc060e00000000000ULL}, {2, 1, 0x404fb7ac672cf11eULL},  {0.1, 30, 0x3fc872342e527138ULL},
+    };
+    for (const Turn& t : turns) EXPECT_EQ(bitsOf(plat::atan2Deg(t.y, t.x)), t.deg) << t.y << " " << t.x;
+
+    for (int deg = -720; deg <= 720; deg += 90) {
+        int q = ((deg / 90) % 4 + 4) % 4;
+        EXPECT_EQ(plat::sinDeg(deg), (q == 1 ? 1.0 : q == 3 ? -1.0 : 0.0)) << deg;
+        EXPECT_EQ(plat::cosDeg(deg), (q == 0 ? 1.0 : q == 2 ? -1.0 : 0.0)) << deg;
+    }
+    EXPECT_EQ(plat::atan2Deg(0, 0), 0.0);
+    EXPECT_EQ(plat::atan2Deg(0.0, -0.0), 180.0);
+    EXPECT_EQ(plat::atan2Deg(-1, 0), -90.0);
+    EXPECT_TRUE(std::isnan(plat::sinDeg(INFINITY)) && std::isnan(plat::atan2Deg(NAN, 1)));
+
+    std::mt19937_64 dice(7);
+    std::uniform_real_distribution<double> angle(-1000, 1000), coordinate(-500, 500);
+    for (int i = 0; i < 100000; ++i) {
+        // The C library turns degrees into radians by a rounded pi first, which puts its own
+        // answer up to some 2e-15 off for angles of some turns.
+        double d = angle(dice);
+        ASSERT_NEAR(plat::sinDeg(d), std::sin(d * std::numbers::pi / 180), 4e-15) << d;
+        ASSERT_NEAR(plat::cosDeg(d), std::cos(d * std::numbers::pi / 180), 4e-15) << d;
+        double y = coordinate(dice), x = coordinate(dice);
+        ASSERT_LE(ulpsApart(plat::atan2Deg(y, x), std::atan2(y, x) * 180 / std::numbers::pi), 4) << y << " " << x;
+    }
+}
