@@ -2,7 +2,9 @@
 # The real tervana.exe under Wine and Xvfb, in a folder with umlauts and spaces in its name,
 # beside the native build it must agree with:
 #   1. a game: the loading screens, play, Escape and Enter on the score screen, exit 0; the
-#      replay it recorded checks on Linux;
+#      replay it recorded checks on Linux; P pauses and goes on; a game played with a pad
+#      (one SDL makes inside the game, TERVANA_VIRTUAL_PAD) walks, pauses with Start, ends
+#      with Back, and its replay checks on Linux too;
 #   2. the window's close ends it with 0; the four exports are the native build's for the seed;
 #   3. an export another program holds open is named, play goes on, its content stays;
 #   4. started outside a run folder it plays in %APPDATA%\Tervana, which its start fills;
@@ -67,6 +69,43 @@ cp "$game_dir/last.replay" "$work/windows.replay"
 "$host/tervana" --check-replay "$work/windows.replay" >"$work/check.txt" 2>&1 ||
     fail "the replay recorded under Windows does not check on Linux: $(head -c 400 "$work/check.txt")"
 echo "recorded under Windows, checked on Linux: $(tr '\n' ' ' <"$work/check.txt")"
+
+# The pause menu shows its first row, Weiter, chosen in yellow at (248, 192) of the 1024 x 768
+# window; a frame's picture kept by the game (TERVANA_FRAME_SHOTS) or a screenshot of it.
+yellow_menu() {  # yellow_menu PICTURE [X Y]: the picture shows the menu, the window at X, Y
+    local n
+    n=$(convert "$1" -crop "144x60+$((248 + ${2:-0}))+$((192 + ${3:-0}))" +repage -fill black +opaque 'rgb(255,210,0)' \
+        -fill white -opaque 'rgb(255,210,0)' -format '%[fx:mean*w*h]' info: | cut -d. -f1)
+    [ "${n:-0}" -gt 100 ]
+}
+window_menu() {
+    local wx wy
+    eval "$(xdotool getwindowgeometry --shell "$(window)" | grep -E '^[XY]=' | sed 's/^X=/wx=/; s/^Y=/wy=/')"
+    import -window root "$work/menu.png" 2>/dev/null && yellow_menu "$work/menu.png" "$wx" "$wy"
+}
+not_window_menu() { ! window_menu; }
+TERVANA_SEED=4 game_start "$game_dir" "$wine" tervana.exe
+wait_game_frames 10
+press key p
+wait_for 60 "the pause menu after P" window_menu && echo "P showed the pause menu"
+press key p
+wait_for 60 "play again after P" not_window_menu
+wait_game_frames $(($(game_frames) + 10))
+close_window
+ends_within 60
+[ "$code" = 0 ] || fail "the paused game ended with '$code', not 0: $(head -c 400 "$out")"
+
+p() { echo $((16 + $1)); }  # frame f of play is present 16 + f
+printf '%s\n' "$(p 20) lefty -1" "$(p 50) lefty 0" "$(p 60) start 1" "$(p 62) start 0" "$(p 90) start 1" "$(p 92) start 0" \
+    "$(p 110) back 1" "$(p 112) back 0" "$(p 130) a 1" >"$work/pad.txt"
+TERVANA_SEED=4 TERVANA_VIRTUAL_PAD="$work/pad.txt" TERVANA_FRAME_SHOTS=$(p 75) game_start "$game_dir" "$wine" tervana.exe
+ends_within 120
+[ "$code" = 0 ] || fail "the pad's game ended with '$code', not 0: $(head -c 400 "$out")"
+yellow_menu "$framelog-$(p 75).png" || fail "Start on the pad did not pause the game"
+cp "$game_dir/last.replay" "$work/pad.replay"
+"$host/tervana" --check-replay "$work/pad.replay" >"$work/check.txt" 2>&1 ||
+    fail "the pad's game recorded under Windows does not check on Linux: $(head -c 400 "$work/check.txt")"
+echo "a pad's game under Windows, checked on Linux: $(tail -1 "$work/check.txt")"
 
 # --- 2. the window's close; the exports ---------------------------------------------------------
 TERVANA_SEED=4 game_start "$game_dir" "$wine" tervana.exe
