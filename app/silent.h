@@ -47,10 +47,8 @@ struct SilentBackend : plat::Backend {
         return sounds.back().get();
     }
     void playSound(const plat::Sound*) override {}
-    bool keyDown(int) override { return false; }
-    int keyHits(int) override { return 0; }
-    int mouseX() override { return 0; }
-    bool mouseDown(int) override { return false; }
+    // No device: each frame played has its input in its record.
+    void readDevices(plat::Devices& d) override { d = plat::Devices{}, d.clock = millis(); }
     void movePointer(int, int) override {}
     void hidePointer() override {}
     bool quitRequested() override { return false; }

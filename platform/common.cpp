@@ -32,23 +32,6 @@ Backend* backendInUse() { return current; }
 
 // A backend that keeps its input as calls: a key pressed and let go since the last frame
 // counts as held. The pointer's travel is its distance from the place it was last moved to.
-void Backend::readDevices(Devices& d) {
-    d = Devices{};
-    for (int vk = 0; vk < 256; ++vk) {
-        int n = std::clamp(keyHits(vk), 0, 255);
-        d.presses[size_t(vk)] = uint8_t(n);
-        d.held[size_t(vk)] = keyDown(vk) || n > 0;
-    }
-    for (int b = 1; b < MouseButtons; ++b) {
-        int n = std::clamp(mouseHits(b), 0, 255);
-        d.buttonPresses[size_t(b)] = uint8_t(n);
-        d.buttonHeld[size_t(b)] = mouseDown(b) || n > 0;
-    }
-    d.pointerX = mouseX(), d.pointerY = mouseY();
-    d.focusLosses = focusLosses(), d.focused = focused(), d.padLosses = padLosses();
-    d.clock = millis();
-}
-
 // Messages carry names and text from files and devices (a replay's version, a pad's name, a
 // mapping line): shown as they are, such text could move the terminal's cursor, recolour it or
 // fake a line of its own.

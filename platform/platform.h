@@ -127,13 +127,9 @@ struct Backend {
     std::string loadError;
     virtual void playSound(const Sound* s) = 0;  // null plays nothing
 
-    // Once per frame: what the devices did since the last call (see Devices). The default asks
-    // the calls below key by key, for backends that keep their input as such.
-    virtual void readDevices(Devices& d);
-    virtual bool keyDown(int vk) = 0;
-    virtual int keyHits(int vk) = 0;  // presses since the last query of this key
-    virtual int mouseX() = 0;
-    virtual bool mouseDown(int button) = 0;  // 1 is the left button
+    // Once per frame: what the devices did since the last call (see Devices), the game's only
+    // reading of the keys, the mouse, the pads and the window's focus.
+    virtual void readDevices(Devices& d) = 0;
     virtual void movePointer(int x, int y) = 0;
     virtual void hidePointer() = 0;
     // True once the player asked to end the program: the window's close button, SIGTERM or
@@ -173,11 +169,6 @@ struct Backend {
     // The defaults are a backend whose window never goes away and that has nothing to set.
     // The pause lives outside the game: while it lasts no game frame runs, and these calls
     // keep the clock and the pointer out of the game's way.
-    // Times the window lost the keyboard focus or was minimised since the last query.
-    virtual int focusLosses() { return 0; }
-    virtual bool focused() { return true; }  // the window has the keyboard focus now
-    virtual int mouseHits(int) { return 0; }  // presses of a button since its last query
-    virtual int mouseY() { return 0; }        // the pointer's height in window pixels
     // Shows the pointer and lets it leave the window; hidePointer takes it back.
     virtual void showPointer() {}
     // While held, millis stands still; once let go it runs on from the reading it stood at,
@@ -192,8 +183,6 @@ struct Backend {
 
     // --- gamepads ---------------------------------------------------------------------------
     // The defaults are a backend without pads. The pad used last is the one readDevices reports.
-    // Times the pad used last was unplugged since the last query.
-    virtual int padLosses() { return 0; }
     // A pulse of the driving pad's rumble, where it has one: strength 0 to 1 for `ms`
     // milliseconds. Strength 0 stops every pad's rumble at once.
     virtual void rumble(double /*strength*/, int /*ms*/) {}
@@ -234,10 +223,6 @@ inline Sound* loadSound(const std::string& f) { return backend().loadSound(f); }
 inline const std::string& loadError() { return backend().loadError; }
 inline void playSound(const Sound* s) { backend().playSound(s); }
 inline void readDevices(Devices& d) { backend().readDevices(d); }
-inline bool keyDown(int vk) { return backend().keyDown(vk); }
-inline int keyHits(int vk) { return backend().keyHits(vk); }
-inline int mouseX() { return backend().mouseX(); }
-inline bool mouseDown(int b) { return backend().mouseDown(b); }
 inline void movePointer(int x, int y) { backend().movePointer(x, y); }
 inline void hidePointer() { backend().hidePointer(); }
 inline bool quitRequested() { return backend().quitRequested(); }
@@ -251,10 +236,6 @@ inline void drawCanvas(const Canvas* c, int x, int y) { backend().drawCanvas(c, 
 inline void releaseCanvas(Canvas* c) { backend().releaseCanvas(c); }
 
 // --- pausing and what the player sets: thin forwards as above ----------------------------
-inline int focusLosses() { return backend().focusLosses(); }
-inline bool focused() { return backend().focused(); }
-inline int mouseHits(int b) { return backend().mouseHits(b); }
-inline int mouseY() { return backend().mouseY(); }
 inline void showPointer() { backend().showPointer(); }
 inline void holdClock(bool held) { backend().holdClock(held); }
 inline void setVolume(int percent) { backend().setVolume(percent); }
@@ -262,7 +243,6 @@ inline bool fullscreen() { return backend().fullscreen(); }
 inline void setFullscreen(bool on) { backend().setFullscreen(on); }
 
 // --- gamepads: thin forwards as above ------------------------------------------------------
-inline int padLosses() { return backend().padLosses(); }
 inline void rumble(double strength, int ms) { backend().rumble(strength, ms); }
 
 // Writes the message to stderr and, where a display exists, shows it in a message box.

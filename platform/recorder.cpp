@@ -94,26 +94,35 @@ void Recorder::playSound(const Sound* s) {
     if (s) add(Call::Play, 0, 0, 0, 0, s->file);
 }
 
-// Presses scripted for a key or button, taken by the query.
-static int take(std::map<int, int>& counts, int code) {
+// Presses scripted for a key or button, taken by the reading.
+static uint8_t take(std::map<int, int>& counts, int code) {
     auto it = counts.find(code);
     if (it == counts.end()) return 0;
     int n = it->second;
     counts.erase(it);
-    return n;
+    return uint8_t(std::clamp(n, 0, 255));
 }
 
-int Recorder::keyHits(int vk) { return take(hits, vk); }
-
+// As the SDL backend reads them: a key pressed since the last reading counts as held.
 void Recorder::readDevices(Devices& d) {
-    Backend::readDevices(d);
+    d = Devices{};
+    for (int vk = 0; vk < 256; ++vk) {
+        d.presses[size_t(vk)] = take(hits, vk);
+        d.held[size_t(vk)] = held.count(vk) != 0 || d.presses[size_t(vk)] > 0;
+    }
+    for (int b = 1; b < MouseButtons; ++b) {
+        d.buttonPresses[size_t(b)] = take(clicks, b);
+        d.buttonHeld[size_t(b)] = buttons.count(b) != 0 || d.buttonPresses[size_t(b)] > 0;
+    }
+    d.pointerX = pointerX, d.pointerY = pointerY;
+    d.focusLosses = std::exchange(focusLost, 0), d.focused = hasFocus, d.padLosses = std::exchange(padLost, 0);
+    d.clock = millis();
     if (!pointerFree) d.travelX = pointerX - placedX, pointerX = placedX;
     d.pad = padSet.pad;
     d.leftX = padSet.leftX, d.leftY = padSet.leftY, d.rightX = padSet.rightX, d.rightY = padSet.rightY;
     d.leftTrigger = padSet.leftTrigger, d.rightTrigger = padSet.rightTrigger;
 }
 
-int Recorder::mouseHits(int button) { return take(clicks, button); }
 
 void Recorder::movePointer(int x, int y) {
     pointerX = x, pointerY = y, placedX = x;

@@ -34,7 +34,8 @@ struct Recorder : Backend {
     // far, so that a test can script what happens frame by frame.
     std::function<void(int)> onPresent;
 
-    // Scripted input. `held` and `buttons` stay as set; `hits` are taken by keyHits.
+    // Scripted input. `held` and `buttons` stay as set; `hits` and `clicks` are taken by
+    // readDevices, as are `focusLost` and `padLost`.
     std::set<int> held;
     std::map<int, int> hits;
     std::set<int> buttons;
@@ -43,8 +44,8 @@ struct Recorder : Backend {
     bool pointerFree = false;  // shown by showPointer, until hidePointer
     int placedX = 0;           // where movePointer put it last
     bool quit = false;
-    std::map<int, int> clicks;  // taken by mouseHits
-    int focusLost = 0;          // taken by focusLosses
+    std::map<int, int> clicks;
+    int focusLost = 0;
     bool hasFocus = true;
     int volume = 100;
     bool full = false;
@@ -76,10 +77,6 @@ struct Recorder : Backend {
     // Unless shown for a menu, the pointer is captured: its travel is its distance from where
     // it was last moved to, and it goes back there, as a captured pointer's would.
     void readDevices(Devices& d) override;
-    bool keyDown(int vk) override { return held.count(vk) != 0; }
-    int keyHits(int vk) override;
-    int mouseX() override { return pointerX; }
-    bool mouseDown(int button) override { return buttons.count(button) != 0; }
     void movePointer(int x, int y) override;
     void hidePointer() override { pointerHidden = true, pointerFree = false; }
     // Asked at every question for a quit request; true makes the request arrive, so a test
@@ -104,10 +101,6 @@ struct Recorder : Backend {
     void releaseCanvas(Canvas* c) override;
     int liveCanvases() const { return int(canvasList.size()); }
 
-    int focusLosses() override { return std::exchange(focusLost, 0); }
-    bool focused() override { return hasFocus; }
-    int mouseHits(int button) override;
-    int mouseY() override { return pointerY; }
     void showPointer() override { pointerHidden = false, pointerFree = true; }
     void holdClock(bool held) override { gameClock.hold(held, clock); }
     void setVolume(int percent) override { volume = percent; }
@@ -115,11 +108,10 @@ struct Recorder : Backend {
     void setFullscreen(bool on) override { full = on; }
 
     // Gamepads: the sticks and triggers a test scripts (`pad` facts stay as set), losses it
-    // scripts (taken by padLosses), and every rumble asked for, as (strength, ms).
+    // scripts, and every rumble asked for, as (strength, ms).
     Devices padSet;
     int padLost = 0;
     std::vector<std::pair<double, int>> rumbles;
-    int padLosses() override { return std::exchange(padLost, 0); }
     void rumble(double strength, int ms) override {
         if (logging) rumbles.emplace_back(strength, ms);
     }

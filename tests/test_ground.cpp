@@ -550,10 +550,7 @@ struct WithoutCanvases : plat::Backend {
     plat::Image* loadImage(const std::string& f) override { return inner.loadImage(f); }
     plat::Sound* loadSound(const std::string& f) override { return inner.loadSound(f); }
     void playSound(const plat::Sound* s) override { inner.playSound(s); }
-    bool keyDown(int vk) override { return inner.keyDown(vk); }
-    int keyHits(int vk) override { return inner.keyHits(vk); }
-    int mouseX() override { return inner.mouseX(); }
-    bool mouseDown(int b) override { return inner.mouseDown(b); }
+    void readDevices(plat::Devices& d) override { inner.readDevices(d); }
     void movePointer(int x, int y) override { inner.movePointer(x, y); }
     void hidePointer() override { inner.hidePointer(); }
     bool quitRequested() override { return inner.quitRequested(); }

@@ -107,7 +107,6 @@ struct PadInput : plat::Recorder {
     // The script of the frame runs first, then SDL collects what it did.
     void present() override { Recorder::present(), sdl.present(); }
     void holdClock(bool held) override { Recorder::holdClock(held), sdl.holdClock(held); }
-    int padLosses() override { return sdl.padLosses(); }
     void rumble(double strength, int ms) override { Recorder::rumble(strength, ms), sdl.rumble(strength, ms); }
 };
 
@@ -483,8 +482,10 @@ struct SdlPadMapping : SdlPadGame {
         pad.button(0, true);
         pump();
         std::vector<int> pressed;
+        plat::Devices d;
+        sdl.readDevices(d);
         for (int vk : {plat::KeyPadA, plat::KeyPadB, plat::KeyPadStart})
-            if (sdl.keyHits(vk) > 0) pressed.push_back(vk);
+            if (d.presses[size_t(vk)] > 0) pressed.push_back(vk);
         std::string said = testing::internal::GetCapturedStderr();
         close();
         return {pressed, said};

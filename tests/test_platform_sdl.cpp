@@ -441,7 +441,9 @@ TEST(SdlOpen, WindowHasTheClientSizeAndCloseIsRepeatable) {
     EXPECT_EQ(px.size(), 100u * 30u * 4u);
     sdl.present();
     EXPECT_FALSE(sdl.quitRequested());
-    EXPECT_EQ(sdl.keyHits(plat::KeyEscape), 0);
+    plat::Devices d;
+    sdl.readDevices(d);
+    EXPECT_EQ(d.presses[plat::KeyEscape], 0);
     sdl.closeGraphics();
     sdl.closeGraphics();
     EXPECT_FALSE(sdl.readPixels(px));
@@ -487,11 +489,17 @@ struct SdlInput : testing::Test {
         e.key.keysym.sym = sym;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
+    plat::Devices read() {
+        plat::Devices d;
+        sdl.readDevices(d);
+        return d;
+    }
 };
 
 // Keys by their place on the keyboard, whatever the layout prints on them (here a French one:
 // the key where W sits types z, the digit row types & é " ' ( without shift); a held key's
-// auto-repeat is never counted as a press.
+// auto-repeat is never counted as a press; a key pressed and let go since the last reading
+// counts as held in that reading, and only in that one.
 TEST_F(SdlInput, KeysArriveAsWindowsCodesByPositionAndRepeatsAreNoPresses) {
     struct Case {
         SDL_Scancode scancode;
@@ -514,19 +522,24 @@ TEST_F(SdlInput, KeysArriveAsWindowsCodesByPositionAndRepeatsAreNoPresses) {
         key(SDL_KEYDOWN, c.scancode, c.sym, true);
         key(SDL_KEYDOWN, c.scancode, c.sym, true);
         sdl.present();
-        EXPECT_TRUE(sdl.keyDown(c.vk));
-        EXPECT_EQ(sdl.keyHits(c.vk), 1);
-        EXPECT_EQ(sdl.keyHits(c.vk), 0);
+        plat::Devices d = read();
+        EXPECT_TRUE(d.held[size_t(c.vk)]);
+        EXPECT_EQ(d.presses[size_t(c.vk)], 1);
         int typed = c.sym >= 'a' && c.sym <= 'z' ? c.sym - 'a' + 'A' : c.sym;
         if (typed != c.vk && typed < 256) {
-            EXPECT_FALSE(sdl.keyDown(typed)) << "taken by what the layout types";
+            EXPECT_FALSE(d.held[size_t(typed)]) << "taken by what the layout types";
         }
+        d = read();
+        EXPECT_TRUE(d.held[size_t(c.vk)]) << "still down";
+        EXPECT_EQ(d.presses[size_t(c.vk)], 0);
         key(SDL_KEYUP, c.scancode, c.sym);
         key(SDL_KEYDOWN, c.scancode, c.sym);
         key(SDL_KEYUP, c.scancode, c.sym);
         sdl.present();
-        EXPECT_FALSE(sdl.keyDown(c.vk));
-        EXPECT_EQ(sdl.keyHits(c.vk), 1);
+        d = read();
+        EXPECT_TRUE(d.held[size_t(c.vk)]) << "tapped since the last reading";
+        EXPECT_EQ(d.presses[size_t(c.vk)], 1);
+        EXPECT_FALSE(read().held[size_t(c.vk)]);
     }
 }
 
@@ -548,11 +561,13 @@ TEST_F(SdlInput, WindowEventsPauseKeyClicksAndTheFullScreenKeys) {
             ASSERT_EQ(SDL_PushEvent(&e), 1);
         }
     sdl.present();
-    EXPECT_EQ(sdl.focusLosses(), 2);
-    EXPECT_EQ(sdl.focusLosses(), 0);
-    EXPECT_EQ(sdl.keyHits(plat::KeyPause), 1);
-    EXPECT_EQ(sdl.mouseHits(1), 2);
-    EXPECT_EQ(sdl.mouseHits(1), 0);
+    plat::Devices d = read();
+    EXPECT_EQ(d.focusLosses, 2);
+    EXPECT_EQ(d.presses[plat::KeyPause], 1);
+    EXPECT_EQ(d.buttonPresses[1], 2);
+    d = read();
+    EXPECT_EQ(d.focusLosses, 0);
+    EXPECT_EQ(d.buttonPresses[1], 0);
 
     auto press = [&](SDL_Scancode sc, SDL_Keycode sym, Uint16 mod) {
         SDL_Event e{};
@@ -563,12 +578,13 @@ TEST_F(SdlInput, WindowEventsPauseKeyClicksAndTheFullScreenKeys) {
     ASSERT_FALSE(sdl.fullscreen());
     press(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
     EXPECT_TRUE(sdl.fullscreen());
-    EXPECT_FALSE(sdl.keyDown(plat::KeyEnter));
-    EXPECT_EQ(sdl.keyHits(plat::KeyEnter), 0);
+    d = read();
+    EXPECT_FALSE(d.held[plat::KeyEnter]);
+    EXPECT_EQ(d.presses[plat::KeyEnter], 0);
     press(SDL_SCANCODE_F11, SDLK_F11, 0);
     EXPECT_FALSE(sdl.fullscreen());
     press(SDL_SCANCODE_RETURN, SDLK_RETURN, 0);
-    EXPECT_EQ(sdl.keyHits(plat::KeyEnter), 1) << "Enter alone is still Enter";
+    EXPECT_EQ(read().presses[plat::KeyEnter], 1) << "Enter alone is still Enter";
 }
 
 // Without a graphics card OpenGL would be a software rasteriser that is slow to load and to

@@ -811,25 +811,30 @@ void SdlBackend::releaseCanvas(Canvas* c) {
 
 // --- input ------------------------------------------------------------------------------
 
-bool SdlBackend::keyDown(int vk) { return st->keys.down(vk); }
-int SdlBackend::keyHits(int vk) { return st->keys.take(vk); }
-int SdlBackend::mouseX() { return st->pointerX; }
-bool SdlBackend::mouseDown(int button) { return button >= 0 && button < MouseButtons && st->buttons[button]; }
-
+// A key or button pressed and let go since the last reading counts as held, so that a tap
+// between two frames is seen; what was counted starts again from 0.
 void SdlBackend::readDevices(Devices& d) {
     SdlState& s = *st;
-    Backend::readDevices(d);
+    d = Devices{};
+    for (int vk = 0; vk < 256; ++vk) {
+        int n = std::min(s.keys.take(vk), 255);
+        d.presses[size_t(vk)] = uint8_t(n);
+        d.held[size_t(vk)] = s.keys.down(vk) || n > 0;
+    }
+    for (int b = 1; b < MouseButtons; ++b) {
+        int n = std::min(std::exchange(s.buttonHits[b], 0), 255);
+        d.buttonPresses[size_t(b)] = uint8_t(n);
+        d.buttonHeld[size_t(b)] = s.buttons[b] || n > 0;
+    }
     d.travelX = std::exchange(s.travelX, 0);
+    d.pointerX = s.pointerX, d.pointerY = s.pointerY;
+    d.focusLosses = std::exchange(s.focusLosses, 0);
+    d.focused = s.window && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_INPUT_FOCUS);
+    d.padLosses = std::exchange(s.pads.losses, 0);
     padFacts(s.pads, d);
+    d.clock = millis();
 }
-int SdlBackend::padLosses() { return std::exchange(st->pads.losses, 0); }
 void SdlBackend::rumble(double strength, int ms) { padRumble(st->pads, strength, ms); }
-int SdlBackend::mouseHits(int button) {
-    return button >= 0 && button < MouseButtons ? std::exchange(st->buttonHits[button], 0) : 0;
-}
-int SdlBackend::mouseY() { return st->pointerY; }
-int SdlBackend::focusLosses() { return std::exchange(st->focusLosses, 0); }
-bool SdlBackend::focused() { return st->window && (SDL_GetWindowFlags(st->window) & SDL_WINDOW_INPUT_FOCUS); }
 void SdlBackend::setVolume(int percent) { setMasterVolume(st->audio, percent); }
 bool SdlBackend::fullscreen() { return st->fullscreen; }
 void SdlBackend::setFullscreen(bool on) { switchFullscreen(*st, on); }

@@ -39,10 +39,6 @@ struct SdlBackend : Backend {
     Sound* loadSound(const std::string& file) override;
     void playSound(const Sound* s) override;
     void readDevices(Devices& d) override;
-    bool keyDown(int vk) override;
-    int keyHits(int vk) override;
-    int mouseX() override;
-    bool mouseDown(int button) override;
     void movePointer(int x, int y) override;
     void hidePointer() override;
     bool quitRequested() override;
@@ -54,16 +50,11 @@ struct SdlBackend : Backend {
     bool drawInto(Canvas* c) override;
     void drawCanvas(const Canvas* c, int x, int y) override;
     void releaseCanvas(Canvas* c) override;
-    int focusLosses() override;
-    bool focused() override;
-    int mouseHits(int button) override;
-    int mouseY() override;
     void showPointer() override;
     void holdClock(bool held) override;
     void setVolume(int percent) override;
     bool fullscreen() override;
     void setFullscreen(bool on) override;
-    int padLosses() override;
     void rumble(double strength, int ms) override;
 
     // For tests: the frame drawn so far as 8-bit RGBA rows, top row first (before present).
