@@ -6,6 +6,7 @@
 #include "twister.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -168,31 +169,29 @@ bool parseSeed(std::string_view text, uint32_t& seed) {
 
 static constexpr double degToRad = std::numbers::pi / 180.0;
 
-// Sine and cosine of x radians for 0 <= x <= pi/4, by their Taylor series, whose terms there
-// fall below a tenth of an ulp by the last one kept.
-static double sinNear(double x) {
-    double z = x * x;
-    double p = -1.0 / 1307674368000 + z / 355687428096000;
-    p = 1.0 / 6227020800 + z * p;
-    p = -1.0 / 39916800 + z * p;
-    p = 1.0 / 362880 + z * p;
-    p = -1.0 / 5040 + z * p;
-    p = 1.0 / 120 + z * p;
-    p = -1.0 / 6 + z * p;
-    return x + x * z * p;
+// c[0] + z (c[1] + z (c[2] + ...)), from the last term in.
+template <size_t N>
+static double series(double z, const std::array<double, N>& c) {
+    double p = c[N - 1];
+    for (size_t i = N - 1; i-- > 0;) p = c[i] + z * p;
+    return p;
 }
 
-static double cosNear(double x) {
-    double z = x * x;
-    double q = 1.0 / 20922789888000 - z / 6402373705728000;
-    q = -1.0 / 87178291200 + z * q;
-    q = 1.0 / 479001600 + z * q;
-    q = -1.0 / 3628800 + z * q;
-    q = 1.0 / 40320 + z * q;
-    q = -1.0 / 720 + z * q;
-    q = 1.0 / 24 + z * q;
-    return 1.0 - 0.5 * z + z * z * q;
-}
+// The Taylor series of the sine and the cosine after their first terms, and of the arc
+// tangent after its first: on 0 <= x <= pi/4, and on |u| <= 3/32, the terms fall below a tenth
+// of an ulp by the last one kept.
+static constexpr std::array<double, 8> sineTerms = {-1.0 / 6,        1.0 / 120,          -1.0 / 5040,
+                                                    1.0 / 362880,    -1.0 / 39916800,    1.0 / 6227020800,
+                                                    -1.0 / 1307674368000, 1.0 / 355687428096000};
+static constexpr std::array<double, 8> cosineTerms = {1.0 / 24,          -1.0 / 720,           1.0 / 40320,
+                                                      -1.0 / 3628800,    1.0 / 479001600,      -1.0 / 87178291200,
+                                                      1.0 / 20922789888000, -1.0 / 6402373705728000};
+static constexpr std::array<double, 9> arcTangentTerms = {-1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
+                                                          1.0 / 13,  -1.0 / 15, 1.0 / 17, -1.0 / 19};
+
+static double sinNear(double x) { return x + x * (x * x) * series(x * x, sineTerms); }
+static double cosNear(double x) { return 1.0 - 0.5 * (x * x) + (x * x) * (x * x) * series(x * x, cosineTerms); }
+static double atanNear(double u) { return u + u * (u * u) * series(u * u, arcTangentTerms); }
 
 // The sine of r + 90 * quarter degrees for 0 <= r < 360.
 static double sineOfDegrees(double r, int quarter) {
@@ -226,21 +225,6 @@ static constexpr double atanSixteenths[17] = {
     0.35877067027057225, 0.4124104415973873, 0.4636476090008061, 0.5123894603107377, 0.5585993153435624,
     0.6022873461349642, 0.6435011087932844, 0.6823165548747481, 0.7188299996216245, 0.7531512809621944,
     0.7853981633974483};
-
-// atan u for |u| <= 3/32 by its series, whose terms there fall below a tenth of an ulp by
-// the last one kept.
-static double atanNear(double u) {
-    double z = u * u;
-    double p = 1.0 / 17 - z / 19;
-    p = -1.0 / 15 + z * p;
-    p = 1.0 / 13 + z * p;
-    p = -1.0 / 11 + z * p;
-    p = 1.0 / 9 + z * p;
-    p = -1.0 / 7 + z * p;
-    p = 1.0 / 5 + z * p;
-    p = -1.0 / 3 + z * p;
-    return u + u * z * p;
-}
 
 // atan t for 0 <= t <= 1: near 0 by the series; else atan(c) of the nearest sixteenth c,
 // which is then no more than half again the result, plus atan of what is left,
