@@ -254,10 +254,12 @@ TEST_F(ControlsFixture, ThePagesFitTheScreenInEveryLanguage) {
                     EXPECT_GE(t.call.a, 0) << t.call.text;
                     EXPECT_LE(t.call.a + 8 * t.scaleX * characters(t.call.text), s.w) << t.call.text;
                     EXPECT_LE(t.call.b + 16 * t.scaleY, s.h) << t.call.text;
-                    for (const Drawn& next : texts)
-                        if (t.call.b == next.call.b && t.call.a < next.call.a)
+                    for (const Drawn& next : texts) {
+                        if (t.call.b == next.call.b && t.call.a < next.call.a) {
                             EXPECT_LE(t.call.a + 8 * t.scaleX * characters(t.call.text), next.call.a)
                                 << t.call.text << " | " << next.call.text;
+                        }
+                    }
                 }
             }
         }

@@ -219,7 +219,9 @@ TEST(Input, BindingsTurnTheDevicesIntoTheRecord) {
         EXPECT_EQ(in.fire, c.fire);
         EXPECT_EQ(in.altFire, c.altFire);
         EXPECT_EQ(in.weapon, c.weapon);
-        if (c.press != Press::count) EXPECT_EQ(in.pressed(c.press), c.presses);
+        if (c.press != Press::count) {
+            EXPECT_EQ(in.pressed(c.press), c.presses);
+        }
         controls = defaultControls();  // Standard
         InputCarry again;
         EXPECT_EQ(toInput(c.facts.d, controls, c.stance, again), through(c.facts.d, c.stance)) << "Standard";

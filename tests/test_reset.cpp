@@ -21,7 +21,7 @@ struct Seen {
 };
 
 Seen seen() {
-    Seen s{shell, mapState, {ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz, CameraX, CameraY, GameOver}};
+    Seen s{shell, mapState, {ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz, CameraX, CameraY, GameOver}, {}};
     for (auto* slot : TileImages) s.assets.push_back(slot);
     for (auto* slot : FigureImages) s.assets.push_back(slot);
     for (auto* slot : ItemImages) s.assets.push_back(slot);
@@ -38,7 +38,10 @@ Seen seen() {
 }  // namespace
 
 TEST_F(AppFixture, ResetGamePutsBackEveryPieceOfStateAsAFreshProgramHasIt) {
-    shell = ShellState{42, true, "x.replay", rec.loadSound("klick.ogg"), StartCell{3, 4}, Settings{50, 70, true, Language::English, true}};
+    Settings chosen{50, 70, true, Language::English, true, true};
+    bind(chosen.controls, false, Action::Fire, 0, 'F');
+    shell = ShellState{42, true, "x.replay", rec.loadSound("klick.ogg"), StartCell{3, 4}, chosen,
+                       InputCarry{plat::TurnScale{2, 0.5}, {true, true}}, true, true, true, true, 3};
     mapState = MapState{1, 2, 3, 4, 5, 6, 7, true, "map.txt is missing"};
     ScreenWidth = 640, ScreenHeight = 480, ScreenDepth = 32, ScreenHertz = 75, CameraX = -5, CameraY = 9, GameOver = 2;
     for (auto& slot : TileImages) slot = rec.loadImage("tile");

@@ -153,7 +153,9 @@ void expectWaysOut(const Settings& s) {
         InputCarry carry;
         FrameInput in = toInput(d, s.controls, Stance{}, carry);
         EXPECT_EQ(in.pressed(press), 1) << vk;
-        if (press == Press::Help) EXPECT_TRUE(in.pause);
+        if (press == Press::Help) {
+            EXPECT_TRUE(in.pause);
+        }
     }
 }
 
@@ -242,7 +244,9 @@ TEST_F(AppFixture, BindingsThatCannotBeReadGiveTheDefaultsAndAreSaidOnce) {
         EXPECT_EQ(PlayerSettings.controls, c.want);
         size_t lines = size_t(std::count(err.begin(), err.end(), '\n'));
         EXPECT_EQ(lines, c.told ? 1u : 0u) << err;
-        if (c.told) EXPECT_NE(err.find("\"settings.txt\""), std::string::npos) << err;
+        if (c.told) {
+            EXPECT_NE(err.find("\"settings.txt\""), std::string::npos) << err;
+        }
         EXPECT_LT(err.size(), 600u) << "said in a line, not echoed";
         expectWaysOut(PlayerSettings);
         resetGame();
