@@ -225,7 +225,7 @@ TEST_F(AppFixture, BindingsThatCannotBeReadGiveTheDefaultsAndAreSaidOnce) {
          with({{false, Action::Pause, {'F', NoControl}}}), true},
         {"a line without end", head + "key pause F\nkey fire " + std::string((1 << 20) + 10, 'A'),
          with({{false, Action::Pause, {'F', NoControl}}}), true},
-        {"a zero byte", head + std::string("key forward I\0junk\nkey fire J\n", 32),
+        {"a zero byte", head + std::string("key forward I\0junk\nkey fire J\n", 30),
          with({{false, Action::Forward, {'I', NoControl}}, {false, Action::Fire, {'J', NoControl}}}), true},
         {"lines of a later version", head + "colour 3\nkey fire W X Y\npad fire PadPaddle1\nkey fire J\n",
          with({{false, Action::Fire, {'J', NoControl}}}), true},
