@@ -40,8 +40,9 @@ void drawSlot(const PageLayout& l, const ControlsPage& p, int row, int column) {
     if (chosen) highlight(l, x, y, slotChars - 1);
     Control c = slotOf(PlayerSettings.controls, row, column);
     std::string shown = chosen && p.capturing ? "?" : controlText(c);
+    int grey = c == NoControl ? 128 : 255;  // an empty place in grey
     if (chosen) drawPageText(l, shown, x, y, 255, 210, 0);
-    else drawPageText(l, shown, x, y, c == NoControl ? 128 : 255, c == NoControl ? 128 : 255, c == NoControl ? 128 : 255);
+    else drawPageText(l, shown, x, y, grey, grey, grey);
 }
 
 void drawButton(const PageLayout& l, const ControlsPage& p, int row, Text label) {
@@ -75,9 +76,10 @@ void change(const Controls& c, ControlsPage& p, std::string note) {
 }
 
 // The first control pressed that the chosen column takes binds; Escape or the pad's Back
-// (the ways out, never bound) cancel.
-void capture(ControlsPage& p, const FrameInput& in, const std::vector<Control>& pressed) {
-    if (in.pressed(Press::End) > 0) {
+// (the ways out, never bound) cancel. A key bound to end the game is a key like any other here.
+void capture(ControlsPage& p, const std::vector<Control>& pressed) {
+    auto wayOut = [](Control c) { return c == plat::KeyEscape || c == plat::KeyPadBack; };
+    if (std::any_of(pressed.begin(), pressed.end(), wayOut)) {
         p.capturing = false;
         return;
     }
@@ -224,7 +226,7 @@ void drawControlsPage(const ControlsPage& p) {
 
 bool readControlsPage(ControlsPage& p, const FrameInput& in, const std::vector<Control>& pressed) {
     if (p.capturing) {
-        capture(p, in, pressed);
+        capture(p, pressed);
         return true;
     }
     if (in.pressed(Press::End) > 0 || in.pressed(Press::Resume) > 0) return false;

@@ -146,6 +146,29 @@ TEST_F(ControlsFixture, TheControlsPageByMouse) {
     EXPECT_EQ(PlayerSettings.controls, defaultControls());
 }
 
+// While the page waits, every key binds but the ways out: a key bound to end the game binds
+// elsewhere (and leaves its place to the old one), Escape and the pad's Back cancel.
+TEST_F(ControlsFixture, WaitingForAKeyTakesEveryKeyButTheWaysOut) {
+    bind(PlayerSettings.controls, false, Action::End, 0, 'Q');
+    for (Control out : {int(plat::KeyEscape), int(plat::KeyPadBack)}) {
+        ControlsPage page;
+        page.row = int(Action::Fire), page.capturing = true;
+        FrameInput in;
+        in.presses[size_t(Press::End)] = 1;
+        readControlsPage(page, in, {out});
+        EXPECT_FALSE(page.capturing) << out;
+        EXPECT_EQ(keysOf(Action::Fire), (Slots{mouse(1), NoControl})) << out;
+    }
+    ControlsPage page;
+    page.row = int(Action::Fire), page.capturing = true;
+    FrameInput in;
+    in.presses[size_t(Press::End)] = 1;  // what Q makes of the frame, bound to end the game
+    readControlsPage(page, in, {'Q'});
+    EXPECT_FALSE(page.capturing);
+    EXPECT_EQ(keysOf(Action::Fire), (Slots{'Q', NoControl}));
+    EXPECT_EQ(keysOf(Action::End), (Slots{mouse(1), NoControl}));
+}
+
 // F1 in play pauses on the help: its first page shows the controls as bound now, Right the
 // second page, Escape goes back to the menu's rows (not out of the game), P goes on; the game
 // clock stood still meanwhile.
