@@ -43,7 +43,7 @@ int valueOr(const std::string& line, int lo, int hi, int fallback) {
 constexpr const char* actionNames[ActionCount] = {"forward", "backward", "left", "right", "fire", "altfire",
                                                   "weapon1", "weapon2", "weapon3", "weapon4", "weapon5",
                                                   "nextweapon", "previousweapon", "pause", "end"};
-// The binding lines looked at: far more than a file of the game's own holds (two a action),
+// The lines looked at: far more than a file of the game's own holds (two an action),
 // so a file that grew without end costs no more than these.
 constexpr int mostBindingLines = 200;
 
