@@ -210,7 +210,8 @@ static double sineOfDegrees(double r, int quarter) {
 // 360 to it would round off what a small angle has.
 static double sineOrCosine(double deg, bool cosine) {
     if (!std::isfinite(deg)) return std::numeric_limits<double>::quiet_NaN();
-    double r = std::fmod(deg, 360.0);  // exact, with the sign of deg
+    // Exact, with the sign of deg; within a turn already, fmod would give deg itself.
+    double r = deg > -360 && deg < 360 ? deg : std::fmod(deg, 360.0);
     if (!std::signbit(r)) return sineOfDegrees(r, cosine);
     double v = sineOfDegrees(-r, cosine);
     return cosine ? v : 0.0 - v;
